@@ -1,0 +1,41 @@
+#ifndef GUITOOLS_SMARTSETTINGS_H
+#define GUITOOLS_SMARTSETTINGS_H
+
+#include <QString>
+#include <QVariant>
+
+class QSettings;
+class QTableView;
+
+// User settings in two scopes: Global is the INI file "settings/<name>" beside
+// the executable (Windows-1251), Local is the user's native Qt store. A Global
+// read that finds nothing falls back to Local.
+class SmartSettings {
+public:
+    enum Scope { Global = 1, Local = 2 };
+
+    explicit SmartSettings(int scope = Global);
+
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+    void renameKey(const QString &oldKey, const QString &newKey);
+    void saveOrRestoreColumnSizes(bool save, QTableView *view, const QString &tableName);
+
+    static QString iniFileName();
+    static QSettings *data(int scope);
+
+    // Name of the Global INI file; set once at start-up ("conf.ini").
+    static void setFileName(const QString &name);
+    static QString fileName();
+    // Folder that holds "settings" (and "connections"): the executable's
+    // folder unless overridden, which the tests do with a temporary folder.
+    static QString baseDir();
+    static void setBaseDirForTesting(const QString &dir);
+    // Forget the settings objects so the next access builds them anew (tests).
+    static void resetForTesting();
+
+private:
+    int m_scope;
+};
+
+#endif
