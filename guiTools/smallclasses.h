@@ -1,6 +1,7 @@
 #ifndef GUITOOLS_SMALLCLASSES_H
 #define GUITOOLS_SMALLCLASSES_H
 
+#include <QColor>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
@@ -12,6 +13,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVariant>
+
+#include "genTools/trefcode.h"
+
+class QIcon;
 
 // Combo box with type-ahead completion, validation and optional entry of new
 // values typed by the user.
@@ -43,6 +48,34 @@ public:
 protected:
     bool m_canInsert;
     QList<QPair<QVariant, QString>> m_allItems;
+};
+
+// Combo box over the codes of one reference type. Each item holds the code
+// under the user role; the optional empty item holds code 0, and code -1
+// stands for no current item.
+class QRefComboBox : public QSmartComboBox {
+    Q_OBJECT
+public:
+    explicit QRefComboBox(int refType, QWidget *parent = nullptr, bool withEmpty = false,
+                          const QString &emptyText = QString());
+
+    void fillCodes();
+    using QSmartComboBox::addItem;
+    void addItem(tRefCode code);
+    tRefCode currentCode() const;
+    void setCurrentCode(tRefCode code);
+    // Stores the typed name as a new code of the type and selects it.
+    bool insertValue(const QString &text) override;
+    void setRefType(int type, bool keepCurrent);
+    // Leaves only the type's codes that are in the set, without the empty item.
+    void restrictCodes(const QSet<qint16> &codes);
+
+    int refType() const { return m_refType; }
+
+protected:
+    int m_refType;
+    int m_withEmpty;
+    QString m_emptyText;
 };
 
 // List box that keeps a data value per row and is exactly as tall as its
@@ -78,6 +111,24 @@ public:
     // the top of the list: checked for the rows in the set.
     void addCheckItems(const QStringList &texts, const QSet<int> &checkedRows);
     QSet<int> checkedRows() const;
+};
+
+// Check list over the codes of one reference type (code -1 included), with
+// the colours and icons of the style registry.
+class QRefCheckListBox : public QSmartListBox {
+    Q_OBJECT
+public:
+    explicit QRefCheckListBox(qint16 refType, QWidget *parent = nullptr, int checkState = Qt::Unchecked);
+
+    QSet<qint16> checkedCodes(bool visibleOnly = false) const;
+    void setCheckedCodes(const QSet<qint16> &codes);
+    // Hides the items whose code is not in the set.
+    void setVisibleCodes(const QSet<qint16> &codes);
+    // True when at least one visible item is checked.
+    bool checkValue() override;
+
+public slots:
+    void checkAll();
 };
 
 // Tab widget whose tabs can be hidden and shown again with their titles.
@@ -118,5 +169,17 @@ public:
 private:
     int m_released;
 };
+
+// Process-wide colours and icons of reference codes, shown by the reference
+// widgets. Empty until the setters fill it; GUI thread only.
+enum RefColorKind { Fore = 1, Back = 2 };
+
+QMap<RefKey, QColor> &rightMap(int v);
+QColor refCodeColor(qint16 type, qint16 code, int v);
+QIcon refCodeIcon(qint16 type, qint16 code);
+void setRefCodeColor(qint16 type, qint16 code, const QColor &color, int v);
+// Sets each of the two colours only when it is valid.
+void setRefCodeColors(qint16 type, qint16 code, const QColor &fore, const QColor &back);
+void setRefCodeIcon(qint16 type, qint16 code, const QIcon &icon);
 
 #endif
