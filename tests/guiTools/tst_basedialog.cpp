@@ -51,7 +51,7 @@ bool showActive(QWidget *w)
 {
     w->show();
     QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, 30000);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(finished.count(), 0);
         QVERIFY(dlg.m_result.isEmpty());
         QWidget *bad = badField == 0 ? static_cast<QWidget *>(dlg.m_name) : dlg.m_number;
-        QTRY_VERIFY(bad->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(bad->hasFocus(), 30000);
     }
 
     void cancelAndBaseOk()

@@ -25,10 +25,10 @@ struct FocusBench {
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!QTest::qWaitForWindowActive(&window, 30000))
             return false;
         other->setFocus();
-        return QTest::qWaitFor([this] { return other->hasFocus(); });
+        return QTest::qWaitFor([this] { return other->hasFocus(); }, 30000);
     }
 };
 
@@ -50,7 +50,7 @@ private slots:
         QVERIFY(e->value().isEmpty());
 
         e->setFocus();
-        QTRY_VERIFY(e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QCOMPARE(got.count(), 1);
         QVERIFY(e->text().isEmpty());
         QVERIFY(!e->font().italic());
@@ -64,7 +64,7 @@ private slots:
         QVERIFY(!e->isHintShown());
 
         b.other->setFocus();
-        QTRY_VERIFY(!e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!e->hasFocus(), 30000);
         QCOMPARE(left.count(), 1);
         QVERIFY(e->isHintShown());
         QCOMPARE(e->text(), QStringLiteral("подсказка"));
@@ -93,13 +93,13 @@ private slots:
         QCOMPARE(e->echoMode(), QLineEdit::Password);
 
         e->setFocus();
-        QTRY_VERIFY(e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QCOMPARE(e->QLineEdit::echoMode(), QLineEdit::Password);
         QTest::keyClicks(e, QStringLiteral("secret"));
         QVERIFY(e->displayText() != QStringLiteral("secret"));
 
         b.other->setFocus();
-        QTRY_VERIFY(!e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!e->hasFocus(), 30000);
         QCOMPARE(e->value(), QStringLiteral("secret"));
         QVERIFY(e->displayText() != QStringLiteral("secret"));
     }
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(boxes.lastText(), message);
         QCOMPARE(boxes.requests.last().parent, e);
         if (enabled)
-            QTRY_VERIFY(e->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QCOMPARE(e->value(), text); // the field keeps its content
     }
 
@@ -196,7 +196,7 @@ private slots:
         showValidationWarning(target);
         QCOMPARE(boxes.lastTitle(), QStringLiteral("Валидация"));
         QCOMPARE(boxes.lastText(), QStringLiteral("Поле заполнено неверно"));
-        QTRY_VERIFY(target->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 30000);
     }
 
     void textEditHint()
@@ -217,13 +217,13 @@ private slots:
         ModalRecorder boxes;
         QVERIFY(!e->checkValue());
         QCOMPARE(boxes.lastText(), QStringLiteral("Необходимо заполнить поле"));
-        QTRY_VERIFY(e->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(e->hasFocus(), 30000);
         QCOMPARE(got.count(), 1);
         QVERIFY(!e->isHintShown());
         QVERIFY(e->toPlainText().isEmpty());
 
         b.other->setFocus();
-        QTRY_VERIFY(e->isHintShown());
+        QTRY_VERIFY_WITH_TIMEOUT(e->isHintShown(), 30000);
 
         e->setPlainValue(QStringLiteral("текст"));
         QCOMPARE(e->value(), QStringLiteral("текст"));

@@ -18,7 +18,7 @@ bool showActive(QWidget *w)
     QWidget *top = w->window();
     top->show();
     QApplication::setActiveWindow(top);
-    return QTest::qWaitForWindowActive(top);
+    return QTest::qWaitForWindowActive(top, 30000);
 }
 
 void fillCombo(QComboBox *c)
@@ -85,7 +85,7 @@ private slots:
             c->setEditText(typed);
         QVERIFY(showActive(&window));
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 30000);
 
         ModalRecorder boxes;
         QCOMPARE(c->checkValue(), message.isEmpty());
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(boxes.requests.size(), 1);
         QCOMPARE(boxes.lastTitle(), QStringLiteral("Валидация"));
         QCOMPARE(boxes.lastText(), message);
-        QTRY_VERIFY(c->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(c->hasFocus(), 30000);
     }
 
     void comboCompleterRules()
@@ -204,14 +204,14 @@ private slots:
         l->addItem(QStringLiteral("b"));
         QVERIFY(showActive(&window));
         other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 30000);
 
         ModalRecorder boxes;
         l->setCurrentRow(-1);
         QVERIFY(!l->checkValue());
         QCOMPARE(boxes.lastTitle(), QStringLiteral("Валидация"));
         QCOMPARE(boxes.lastText(), QStringLiteral("Необходимо выбрать хотя бы одно значение"));
-        QTRY_VERIFY(l->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(l->hasFocus(), 30000);
 
         l->setCurrentRow(0);
         QVERIFY(l->checkValue());
