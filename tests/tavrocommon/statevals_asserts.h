@@ -3,6 +3,7 @@
 
 #include "genTools/errorhandler.h"
 
+#include <QDir>
 #include <QStringList>
 
 // Records the assertion reports of the code under test (their condition text)
@@ -16,6 +17,8 @@ public:
     }
     static void install()
     {
+        // The reports also go to the application log; keep it out of the way.
+        geh::ErrorHandler::instance()->setLogFileName(QDir::temp().filePath(QStringLiteral("tavro_tests_app.log")));
         geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(&print, nullptr), false);
     }
     // The condition texts reported since the last call.
