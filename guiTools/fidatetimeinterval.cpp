@@ -14,8 +14,9 @@ const char kStateDateFormat[] = "dd.MM.yyyy";
 
 QString monthName(int month)
 {
-    static const char *const names[12] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
-                                          "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
+    static const char *const names[12] = {"январь", "февраль", "март",     "апрель",
+                                          "май",    "июнь",    "июль",     "август",
+                                          "сентябрь", "октябрь", "ноябрь", "декабрь"};
     return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
 }
 

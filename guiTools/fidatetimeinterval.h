@@ -41,9 +41,9 @@ public:
         MonthEntry = 1000
     };
 
-    QFIDateTimeInterval(QFilterBox *box, const QString &caption, const QString &displayFormat = QStringLiteral("dd.MM.yyyy"),
-                        bool withCombo = true, qint16 defaultCode = Custom,
-                        const QSet<qint16> &excluded = QSet<qint16>());
+    QFIDateTimeInterval(QFilterBox *box, const QString &caption,
+                        const QString &displayFormat = QStringLiteral("dd.MM.yyyy"), bool withCombo = true,
+                        qint16 defaultCode = Custom, const QSet<qint16> &excluded = QSet<qint16>());
 
     bool withCombo() const { return m_combo != nullptr; }
     // Appends the presets, then drops the entries whose code is in the set
