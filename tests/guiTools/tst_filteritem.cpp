@@ -59,14 +59,13 @@ QString canon(const QVariant &v)
     return v.toString();
 }
 
-// Moves the control away from both the reset value and what a missing
-// state gives.
+// Moves the control away from its value with one change, as a user would.
 void moveAway(const QString &kind, QFilterItem *item)
 {
     if (kind == "refCombo")
         static_cast<QFIRefCombo *>(item)->combo()->setCurrentCode(1);
     else if (kind == "refCheck")
-        static_cast<QFIRefCheckLB *>(item)->list()->setCheckedCodes({3});
+        static_cast<QFIRefCheckLB *>(item)->list()->item(0)->setCheckState(Qt::Unchecked);
     else if (kind == "recCombo")
         static_cast<QFIBaseRecCombo *>(item)->combo()->setCurrentId(qlonglong(1), QString());
     else if (kind == "interval")
@@ -76,7 +75,7 @@ void moveAway(const QString &kind, QFilterItem *item)
     else if (kind == "edit")
         static_cast<QFIEdit *>(item)->edit()->setValue(QStringLiteral("Тепло, вода"));
     else if (kind == "check")
-        static_cast<QFICheck *>(item)->checkBox()->setChecked(false);
+        static_cast<QFICheck *>(item)->checkBox()->toggle();
 }
 
 const QString kBox = QStringLiteral("Фильтр");
@@ -164,10 +163,7 @@ private slots:
             QFilterBox box(kBox, nullptr, QStringLiteral("Сохранение"));
             QFilterItem *item = makeItem(kind, &box, &m_records);
             box.restoreState();
-            if (kind == "check") // the reset value, not the missing one
-                static_cast<QFICheck *>(item)->checkBox()->setChecked(true);
-            else
-                moveAway(kind, item);
+            moveAway(kind, item);
             saved = canon(item->state());
         }
         SmartSettings::resetForTesting();
@@ -178,6 +174,8 @@ private slots:
         QVERIFY(saved != QStringLiteral("<none>"));
     }
 
+    // Every kind announces a change of its control once and returns to its
+    // reset value with the box's reset.
     void resetValues_data()
     {
         QTest::addColumn<QString>("kind");
@@ -199,10 +197,13 @@ private slots:
         QFETCH(QString, shown);
         QFilterBox box(kBox, nullptr, QStringLiteral("Сброс"));
         QFilterItem *item = makeItem(kind, &box, &m_records);
-        box.restoreState();
+        box.reset();
+        QSignalSpy spy(&box, &QFilterBox::filterChanged);
         moveAway(kind, item);
+        QCOMPARE(spy.count(), 1); // the control reaches the box, once
         QVERIFY(canon(item->state()) != state);
         box.reset();
+        QCOMPARE(spy.count(), 2);
         QCOMPARE(canon(item->state()), state);
         if (kind == "refCombo")
             QCOMPARE(static_cast<QFIRefCombo *>(item)->combo()->currentText(), shown);
