@@ -1,0 +1,260 @@
+#ifndef TAVROCOMMON_NQUEUE_H
+#define TAVROCOMMON_NQUEUE_H
+
+#include "genTools/errorhandler.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+// Reports a violated precondition with its text as the queue names it.
+#define NQUEUE_FAILED(text) geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral(text))
+
+// Fixed-capacity ring queue. The storage is allocated once per capacity and
+// reused; appending to a full queue overwrites the oldest element. Element 0
+// is the oldest. A slot that holds no element holds T() (or the fill value it
+// was allocated with), so released elements keep no resources.
+//
+// Violated preconditions are reported as assertions; the queue then stays as
+// it was and nothing outside its storage is read or written.
+template <class T>
+class NQueue {
+public:
+    NQueue() = default;
+    NQueue(const NQueue &other);
+    NQueue(NQueue &&other) noexcept { swap(other); }
+    NQueue &operator=(NQueue other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~NQueue() = default;
+
+    void swap(NQueue &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_size, other.m_size);
+        std::swap(m_head, other.m_head);
+    }
+
+    int count() const { return m_size; }
+    int capacity() const { return m_capacity; }
+    bool isNull() const { return !m_data; }
+    bool isValid() const { return bool(m_data); }
+
+    void setCapacity(int n, const T &fill = T());
+    void append(const T &value);
+    T takeFirst();
+    T &at(int i);
+    const T &at(int i) const;
+    T &operator[](int i) { return at(i); }
+    const T &operator[](int i) const { return at(i); }
+    void removeAt(int i);
+    void clear();
+    void setFromList(const QList<T> &list);
+
+    // Self-test over a queue of texts; every failed check is reported as an
+    // assertion with the check's text. The configurator runs it at start.
+    static void testAll();
+
+private:
+    int slot(int i) const { return (m_head + i) % m_capacity; }
+    bool checkIndex(int i) const;
+
+    std::unique_ptr<T[]> m_data;
+    int m_capacity = 0;
+    int m_size = 0;
+    int m_head = 0;
+    // What an out-of-range at() hands back: reset before every such use, so
+    // a caller that writes through it changes nothing of the queue.
+    mutable T m_outOfRange = T();
+};
+
+template <class T>
+NQueue<T>::NQueue(const NQueue &other) : m_capacity(other.m_capacity), m_size(other.m_size), m_head(other.m_head)
+{
+    if (other.m_data) {
+        m_data.reset(new T[m_capacity]);
+        for (int k = 0; k < m_capacity; ++k)
+            m_data[k] = other.m_data[k];
+    }
+}
+
+template <class T>
+void NQueue<T>::setCapacity(int n, const T &fill)
+{
+    if (n == m_capacity)
+        return;
+    if (n < 0) {
+        NQUEUE_FAILED("n >= 0");
+        return;
+    }
+    if (n == 0) {
+        m_data.reset();
+        m_capacity = m_size = m_head = 0;
+        return;
+    }
+    if (m_data) {
+        if (m_size > n)
+            NQUEUE_FAILED("size <= n"); // goes on and keeps the newest n elements
+        NQueue<T> moved;
+        moved.setCapacity(n, fill);
+        while (m_size > 0) {
+            T &from = m_data[m_head];
+            moved.append(from);
+            from = T();
+            m_head = (m_head + 1) % m_capacity;
+            --m_size;
+        }
+        swap(moved);
+        return;
+    }
+    m_data.reset(new T[n]);
+    for (int k = 0; k < n; ++k)
+        m_data[k] = fill;
+    m_capacity = n;
+    m_size = m_head = 0;
+}
+
+template <class T>
+void NQueue<T>::append(const T &value)
+{
+    if (!isValid()) {
+        NQUEUE_FAILED("isValid()");
+        return;
+    }
+    m_data[slot(m_size)] = value;
+    if (m_size < m_capacity)
+        ++m_size;
+    else
+        m_head = (m_head + 1) % m_capacity;
+}
+
+template <class T>
+T NQueue<T>::takeFirst()
+{
+    if (!m_size) {
+        NQUEUE_FAILED("size");
+        return T();
+    }
+    T result = std::move(m_data[m_head]);
+    m_data[m_head] = T();
+    m_head = (m_head + 1) % m_capacity;
+    --m_size;
+    return result;
+}
+
+template <class T>
+bool NQueue<T>::checkIndex(int i) const
+{
+    if (i >= 0 && i < m_size)
+        return true;
+    geh::ErrorHandler::instance()->assertFailed(
+        GEH_CONTEXT, QStringLiteral("i >= 0 && i < size\ni=%1, size=%2").arg(i).arg(m_size));
+    return false;
+}
+
+template <class T>
+T &NQueue<T>::at(int i)
+{
+    if (!checkIndex(i)) {
+        m_outOfRange = T();
+        return m_outOfRange;
+    }
+    return m_data[slot(i)];
+}
+
+template <class T>
+const T &NQueue<T>::at(int i) const
+{
+    if (!checkIndex(i)) {
+        m_outOfRange = T();
+        return m_outOfRange;
+    }
+    return m_data[slot(i)];
+}
+
+template <class T>
+void NQueue<T>::removeAt(int i)
+{
+    if (!(i >= 0 && i < m_size)) {
+        NQUEUE_FAILED("i >= 0 && i < size");
+        return;
+    }
+    if (i == 0) {
+        m_data[m_head] = T();
+        m_head = (m_head + 1) % m_capacity;
+    } else {
+        for (int k = i; k < m_size - 1; ++k)
+            m_data[slot(k)] = m_data[slot(k + 1)];
+        m_data[slot(m_size - 1)] = T();
+    }
+    --m_size;
+}
+
+template <class T>
+void NQueue<T>::clear()
+{
+    if (isNull())
+        return;
+    for (int k = 0; k < m_size; ++k)
+        m_data[slot(k)] = T();
+    m_size = m_head = 0;
+}
+
+template <class T>
+void NQueue<T>::setFromList(const QList<T> &list)
+{
+    const int n = list.count();
+    if (m_capacity < n) {
+        setCapacity(0, T());
+        setCapacity(n, T());
+    } else {
+        clear();
+    }
+    for (int j = 0; j < n; ++j)
+        m_data[j] = list.at(j);
+    m_size = n;
+    m_head = 0;
+}
+
+template <class T>
+void NQueue<T>::testAll()
+{
+    NQueue<QString> q;
+    q.setCapacity(3, QStringLiteral("a"));
+    GEH_ASSERT(q.count() == 0);
+    q.append(QStringLiteral("b"));
+    GEH_ASSERT(q.count() == 1);
+    q.append(QStringLiteral("c"));
+    q.append(QStringLiteral("d"));
+    GEH_ASSERT(q[0] == "b");
+    q.setCapacity(4, QStringLiteral("z"));
+    GEH_ASSERT(q[2] == "d");
+    q.append(QStringLiteral("e"));
+    GEH_ASSERT(q[3] == "e");
+    q.append(QStringLiteral("f"));
+    q.removeAt(1);
+    GEH_ASSERT(q[0] == "c");
+    GEH_ASSERT(q.count() == 3);
+    GEH_ASSERT(q.takeFirst() == "c");
+    GEH_ASSERT(q.count() == 2);
+    q.setFromList(QList<QString>{QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("m"),
+                                 QStringLiteral("n"), QStringLiteral("o")});
+    GEH_ASSERT(q[4] == "o");
+    GEH_ASSERT(q.count() == 5);
+    q.setCapacity(0, QString());
+    GEH_ASSERT(q.isNull());
+    q.setCapacity(100, QString());
+    for (int i = 0; i < 10000; ++i)
+        q.append(QString::number(i));
+    GEH_ASSERT(q[0] == "9900");
+    GEH_ASSERT(q[99] == "9999");
+}
+
+#undef NQUEUE_FAILED
+
+#endif
