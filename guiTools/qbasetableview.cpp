@@ -3,6 +3,7 @@
 #include "genTools/errorhandler.h"
 #include "guiTools/basedelegate.h"
 #include "guiTools/basewidget.h"
+#include "guiTools/smallclasses.h"
 #include "guiTools/smartsettings.h"
 
 #include <QApplication>
@@ -15,13 +16,6 @@
 #include <QTextCodec>
 
 namespace {
-
-// Wait cursor for the length of a scope.
-class OverrideWaitCursor {
-public:
-    OverrideWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A cell that holds the separator, a quote or a line break is quoted, inner
 // quotes doubled, so that it reads back as one cell; other cells stay as
@@ -116,7 +110,7 @@ void QBaseTableView::reload()
     QBaseTableModel *m = baseModel();
     if (!GEH_CHECK(m))
         return;
-    OverrideWaitCursor wait;
+    WaitCursor wait;
     setStatusText(QString::fromUtf8("Загрузка данных..."));
     m->timedReload();
     if (!m_columnSizesRestored && m->loader()) {

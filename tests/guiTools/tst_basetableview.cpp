@@ -1,11 +1,14 @@
 #include "fixtures/tablefixture.h"
 #include "genTools/errorhandler.h"
+#include "guiTools/basedelegate.h"
 #include "guiTools/qbasetableview.h"
 #include "guiTools/smartsettings.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -244,6 +247,25 @@ private slots:
         m_view->setCurrentIndex(m_model->index(1, 2));
         QTest::keySequence(m_view, QKeySequence::Copy);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("shown text"));
+    }
+
+    void delegateShowsToolTip()
+    {
+        makeView({row(1, "a", 1), row(2, "b", 2)});
+        m_state->rows[0].tip = QStringLiteral("long explanation");
+        m_view->setLoader(new RowLoader(m_state), true);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view));
+        auto *delegate = qobject_cast<BaseDelegate *>(m_view->itemDelegate());
+        QVERIFY(delegate);
+
+        const QModelIndex withTip = m_model->index(0, 0);
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), m_view->viewport()->mapToGlobal(QPoint(5, 5)));
+        QVERIFY(delegate->helpEvent(&event, m_view, QStyleOptionViewItem(), withTip));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("long explanation"));
+        QToolTip::hideText();
+        QVERIFY(!delegate->helpEvent(nullptr, m_view, QStyleOptionViewItem(), withTip));
+        QVERIFY(!delegate->helpEvent(&event, nullptr, QStyleOptionViewItem(), withTip));
     }
 
     void columnWidthsSavedAndRestored()

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -179,6 +181,33 @@ private slots:
         g_answer = folder + QStringLiteral("/main.csv");
         page.exportToFile();
         QVERIFY(readAll(g_answer).contains("main table"));
+    }
+
+    void currentIdOfFocusedTable()
+    {
+        TwoTablePage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.first->setCurrentIndex(page.first->model()->index(0, 0));
+        page.second->setCurrentIndex(page.second->model()->index(0, 0));
+        page.second->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.second));
+
+        // The box is modal: read and close it from inside its own loop.
+        QString title;
+        QString text;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
+        });
+        closer.start(20);
+        QTest::keyClick(page.second, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(title, QString::fromUtf8("Для избранных"));
+        QCOMPARE(text, QString::fromUtf8("Текущий id = 2\t"));
     }
 
     void viewTalksToItsPage()
