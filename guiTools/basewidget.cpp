@@ -1,27 +1,18 @@
 #include "guiTools/basewidget.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/traces.h"
 #include "guiTools/qbasetableview.h"
 #include "guiTools/smartsettings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
 
-#include <cstdio>
 
 namespace {
-
-void traceLine(const QString &text)
-{
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz "))
-                         + geh::threadText() + QLatin1Char(' ') + text + QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
 
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
@@ -54,7 +45,7 @@ BaseWidget::BaseWidget(QWidget *parent) : QWidget(parent)
 
 BaseWidget::~BaseWidget()
 {
-    traceLine(QStringLiteral("BaseWidget::~BaseWidget() has been called()"));
+    debugOut(QStringLiteral("BaseWidget::~BaseWidget() has been called()"));
 }
 
 void BaseWidget::setSaveFileNameFunc(SaveFileNameFunc func)

@@ -1,25 +1,12 @@
 #include "guiTools/qbasetablemodel.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/traces.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFont>
 
 #include <algorithm>
-#include <cstdio>
-
-namespace {
-
-void traceLine(const QString &text)
-{
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz "))
-                         + geh::threadText() + QLatin1Char(' ') + text + QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
-} // namespace
 
 QBaseTableModel::QBaseTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -106,7 +93,7 @@ void QBaseTableModel::timedReload()
         return;
     m_inReload = true;
     const QString name = QStringLiteral("Dataset reload()");
-    traceLine(name + QStringLiteral(" is starting..."));
+    debugOut(name + QStringLiteral(" is starting..."));
     QElapsedTimer timer;
     timer.start();
 
@@ -115,7 +102,7 @@ void QBaseTableModel::timedReload()
     endResetModel();
 
     m_inReload = false;
-    traceLine(QStringLiteral("%1 finished in %2 sec.").arg(name, QString::number(double(timer.elapsed()) / 1000.0, 'g')));
+    debugOut(QStringLiteral("%1 finished in %2 sec.").arg(name, TraceScope::secondsText(timer.elapsed())));
 }
 
 tBaseRec *QBaseTableModel::recByUniqueId(const QVariant &id) const
