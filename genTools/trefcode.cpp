@@ -1,27 +1,17 @@
 #include "genTools/trefcode.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/traces.h"
 #include "genTools/recursiverwlock.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QPair>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 namespace {
-
-// One console trace line: time, thread and text.
-void traceLine(const QString &text)
-{
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz "))
-                         + geh::threadText() + QLatin1Char(' ') + text + QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
 
 typedef QPair<qint16, bool> CacheKey; // type, with code -1
 
@@ -219,7 +209,7 @@ tRefCode tRefCode::codeByName(qint16 type, const QString &name, bool insertIfMis
     }
     if (insertIfMissing && !wanted.isEmpty() && insertCode(type, wanted))
         return codeByName(type, wanted, false, cs);
-    traceLine(QString::fromUtf8("Не удаётся найти \"%1\" наименование в refCodes (type=%2)").arg(name).arg(type));
+    debugOut(QString::fromUtf8("Не удаётся найти \"%1\" наименование в refCodes (type=%2)").arg(name).arg(type));
     return tRefCode(0);
 }
 
