@@ -3,6 +3,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
 #include "guiTools/smartsettings.h"
+#include "tavrocommon/unlockword.h"
 
 #include <QAbstractSocket>
 #include <QDir>
@@ -30,4 +31,13 @@ void CommonApp::initApplication()
     QDir().mkpath(QStringLiteral("./logs"));
     geh::ErrorHandler::instance()->setLogFileName(QStringLiteral("./logs/app.log"));
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+}
+
+bool CommonApp::init()
+{
+    const bool ok = BaseApp::init();
+    // After the application and organisation names are set, so that the
+    // Local fallback store is the program's own.
+    modbusUnlockWord();
+    return ok;
 }

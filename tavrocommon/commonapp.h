@@ -14,6 +14,10 @@ public:
     ~CommonApp() override;
 
     void initApplication() override;
+    // The base start-up, then what both programs need before the first
+    // exchange (settings read once in the GUI thread, so query threads never
+    // touch the settings store).
+    bool init() override;
 
     static QString organisationName();
 };
