@@ -5,6 +5,7 @@
 #include "tavrocommon/basequery.h"
 #include "tavrocommon/devquery.h"
 #include "tavrocommon/mbcmd.h"
+#include "tavrocommon/addresskey.h"
 #include "tavrocommon/modbusquery.h"
 
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void writeOrder_data();
     void writeOrder();
     void universalAddressIsLearned();
+    void variantBinding();
+    void coils();
     void demoDevice();
     void factory();
 };
@@ -216,6 +219,50 @@ void TestModbusQuery::universalAddressIsLearned()
     QVERIFY(q.exec(false));
     QCOMPARE(model, quint16(210 * 256 + 10));
     QCOMPARE(rig.dev.address(), DevAddress(true, 17));
+}
+
+void TestModbusQuery::variantBinding()
+{
+    SimRig rig(Tavro, 210, 10);
+    QVariant temps;
+    ModbusQuery *q = new ModbusQuery(&rig.dev, QueryKind::Read, QStringLiteral("регистры"));
+    q->bindVar(AddressKey(0, 102, -1, -1), &temps);   // six readings from register 224
+    q->exec(false);
+    QCOMPARE(q->result(), int(dev::Done));
+    delete q;
+    QVariantList expected;
+    for (int r = 224; r < 230; ++r)
+        expected << (1000 + r);
+    QCOMPARE(temps.toList(), expected);
+}
+
+void TestModbusQuery::coils()
+{
+    // Sensor inputs 119 to 124 are coils 9 to 14: read bit-packed with
+    // function 1, written one at a time with function 5.
+    SimRig rig(Tavro, 210, 10);
+    const bool states[6] = {true, false, true, true, false, true};
+    for (int i = 0; i < 6; ++i)
+        rig.sim.setCoil(quint16(9 + i), states[i]);
+    QVector<quint16> bits(6, 7);
+    {
+        DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("входы"));
+        for (int i = 0; i < 6; ++i)
+            q->bind(0, 119 + i, -1, -1, false, &bits[i], 0);
+        QVERIFY(q.exec(false));
+    }
+    QCOMPARE(requestsOf(rig.sim), QStringList{"1@9x6"});
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(bits[i] != 0, states[i]);
+    rig.sim.clearLog();
+    quint16 on = 1, off = 0;
+    DevQuery w(&rig.dev, QueryKind::Write, QStringLiteral("входы"));
+    w->bind(0, 120, -1, -1, false, &on, 0);
+    w->bind(0, 121, -1, -1, false, &off, 0);
+    QVERIFY(w.exec(false));
+    QCOMPARE(requestsOf(rig.sim), (QStringList{"6@0", "5@10", "6@0", "5@11"}));
+    QVERIFY(rig.sim.coil(10));
+    QVERIFY(!rig.sim.coil(11));
 }
 
 void TestModbusQuery::demoDevice()
