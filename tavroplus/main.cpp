@@ -1,7 +1,9 @@
-#include <QApplication>
+#include "tavroplus/app.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication a(argc, argv);
-    return 0;
+    App app(argc, argv);
+    app.init();
+    // Next in the start-up: the ring-queue self-test, then the main window.
+    return app.exec();
 }
