@@ -242,7 +242,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(ReplyShape)
-
 QTEST_GUILESS_MAIN(TestPort)
 #include "tst_port.moc"
