@@ -285,6 +285,35 @@ private slots:
         QVERIFY(q.archiveData().isEmpty());
     }
 
+    // A demo controller has no line: reads and writes end done without a
+    // port and leave the variables as they are (the dictionary has no demo
+    // values); an archive read has nothing to read and fails.
+    void demoDeviceNeedsNoLine()
+    {
+        ReportRecorder rec;
+        QDevice d;
+        d.setName(QStringLiteral("demo"));
+        d.setDemo(true);
+        d.setProtocol(dev::Orvex);
+        d.setAddress(DevAddress(false, 0x0102));
+        d.setDetectedInfo(DevInfo(DevInfo::Tavro, 20, 5, 1, false));
+        d.setConnectStatus(QDevice::Connected);
+        quint16 w = 77, flag = 1;
+        for (QueryKind k : {QueryKind::Read, QueryKind::Write}) {
+            DevQuery q(&d, k, QStringLiteral("demo"));
+            q->bind(O, 20, 0, -1, false, &w);
+            q->bind(O, 3, 0, -1, false, &flag);
+            QVERIFY(q.exec());
+        }
+        QCOMPARE(w, quint16(77));
+        QCOMPARE(flag, quint16(1));
+        QCOMPARE(rec.asserts(), 0);
+
+        OrvexQuery a(&d, QueryKind::Archive, QStringLiteral("archive"));
+        a.exec(true);
+        QCOMPARE(a.result(), int(dev::Failed));
+    }
+
 private:
     QTemporaryDir m_dir;
 };
