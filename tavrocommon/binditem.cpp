@@ -62,7 +62,7 @@ bool BindItem::merge(BindItem *v, int maxLen)
         return false;
     const bool orvex = v->key().protocol() == dev::Orvex;
 
-    if (!m_data.isValid()) {
+    if (m_merged.isEmpty()) {
         m_key = v->key();
         m_offset = v->offset();
         m_data.merge(*v);
@@ -77,6 +77,9 @@ bool BindItem::merge(BindItem *v, int maxLen)
         return true;
     }
 
+    // A first item that gave no data (a vector bound to a flag) takes nothing more.
+    if (!m_data.isValid())
+        return false;
     const AddressEntry &te = addressEntry();
     const AddressEntry &ve = v->addressEntry();
     if (te.isInvalid() || ve.isInvalid() || v->key().protocol() != m_key.protocol())
@@ -108,7 +111,7 @@ bool BindItem::merge(BindItem *v, int maxLen)
         if (vAddr + 1 - tAddr > maxLen)
             return false;
     } else {
-        if (m_data.type() != QueryItemData::Vector)
+        if (!m_data.pv())
             return false;
         const int vType = v->data().type();
         if (vType != QueryItemData::Word && vType != QueryItemData::Vector)

@@ -53,9 +53,10 @@ void QDevice::setAddress(const DevAddress &a)
         QMutexLocker l(&m_lock);
         if (a == m_address)
             return;
-        // Only valid numbers are learned from answers.
-        const bool valid = a.isValid();
-        GEH_ASSERT(valid);
+        // Only valid numbers are learned from answers; a fresh device starts
+        // with the invalid 255, so the new address is the one checked.
+        if (!a.isValid())
+            geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("m_address.isValid()"));
         m_address = a;
     }
     notifyChanged();
@@ -63,14 +64,15 @@ void QDevice::setAddress(const DevAddress &a)
 
 Port *QDevice::port() const
 {
-    const bool demo = isDemo();
-    if (!GEH_CHECK(!demo))
+    if (isDemo()) {
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("!isDemo()"));
         return nullptr;
+    }
     QMutexLocker l(&m_lock);
     Port *p = m_port;
     l.unlock();
-    if (!GEH_CHECK(p))
-        return nullptr;
+    if (!p)
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("!m_port.isNull()"));
     return p;
 }
 

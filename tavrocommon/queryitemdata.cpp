@@ -199,6 +199,8 @@ bool QueryItemData::applyResults(const QByteArray &x, int protocol)
         return true;
     }
     if (FlagVector *f = pf()) {
+        if (!GEH_CHECK(x.count() * 8 == f->count()))
+            return false;
         f->applyByteArray(x, protocol);
         return protocol == dev::Orvex;
     }

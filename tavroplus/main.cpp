@@ -4,6 +4,8 @@ int main(int argc, char *argv[])
 {
     App app(argc, argv);
     app.init();
-    // Next in the start-up: the ring-queue self-test, then the main window.
+    // Ring-queue self-test goes here: NQueue::testAll() reports a failed check
+    // as an assertion and the start goes on.
+    // Then the main window (it restores the device list), shown before the loop.
     return app.exec();
 }

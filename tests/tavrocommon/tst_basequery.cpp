@@ -151,7 +151,7 @@ void TestBaseQuery::readIsCancelledWriteIsNot()
     LoggedRig rig(QStringLiteral("tst_bq_cancel"));
     if (write) {
         // The write's answer comes late, after the device starts disconnecting.
-        rig.sim.setDelayRange(600, 600);
+        rig.sim.setDelayRange(400, 400);
         rig.sim.injectNext(MbSimDevice::NoFault);
         rig.sim.injectNext(MbSimDevice::Delay);
     } else {
@@ -161,7 +161,7 @@ void TestBaseQuery::readIsCancelledWriteIsNot()
     DevQuery q(&rig.dev, write ? QueryKind::Write : QueryKind::Read, QStringLiteral("отмена"));
     q->bind(0, 157, -1, -1, false, &w, 40);
     QElapsedTimer sinceDisconnect;
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(150, [&] {
         rig.dev.setConnectStatus(QDevice::Disconnecting);
         sinceDisconnect.start();
     });

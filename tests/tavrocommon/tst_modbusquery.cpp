@@ -5,6 +5,7 @@
 #include "tavrocommon/basequery.h"
 #include "tavrocommon/devquery.h"
 #include "tavrocommon/mbcmd.h"
+#include "tavrocommon/addresskey.h"
 #include "tavrocommon/modbusquery.h"
 
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void writeOrder_data();
     void writeOrder();
     void universalAddressIsLearned();
+    void variantBinding();
     void demoDevice();
     void factory();
 };
@@ -216,6 +218,21 @@ void TestModbusQuery::universalAddressIsLearned()
     QVERIFY(q.exec(false));
     QCOMPARE(model, quint16(210 * 256 + 10));
     QCOMPARE(rig.dev.address(), DevAddress(true, 17));
+}
+
+void TestModbusQuery::variantBinding()
+{
+    SimRig rig(Tavro, 210, 10);
+    QVariant temps;
+    ModbusQuery *q = new ModbusQuery(&rig.dev, QueryKind::Read, QStringLiteral("регистры"));
+    q->bindVar(AddressKey(0, 102, -1, -1), &temps);   // six readings from register 224
+    q->exec(false);
+    QCOMPARE(q->result(), int(dev::Done));
+    delete q;
+    QVariantList expected;
+    for (int r = 224; r < 230; ++r)
+        expected << (1000 + r);
+    QCOMPARE(temps.toList(), expected);
 }
 
 void TestModbusQuery::demoDevice()

@@ -389,34 +389,45 @@ private slots:
     // An answer whose length does not fit is reported and changes nothing.
     void answerOfWrongLength_data()
     {
-        QTest::addColumn<bool>("vector");
+        QTest::addColumn<int>("type");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("modbus vector, odd") << true << M << hex("000102");
-        QTest::newRow("modbus vector, short") << true << M << hex("0001");
-        QTest::newRow("modbus vector, long") << true << M << hex("0001000200030004");
-        QTest::newRow("orvex vector") << true << O << hex("0102");
-        QTest::newRow("modbus word") << false << M << hex("000102");
-        QTest::newRow("orvex word") << false << O << hex("0102");
-        QTest::newRow("orvex word, empty") << false << O << QByteArray();
+        const int V = QueryItemData::Vector;
+        const int W = QueryItemData::Word;
+        const int F = QueryItemData::Flags;
+        QTest::newRow("modbus vector, odd") << V << M << hex("000102");
+        QTest::newRow("modbus vector, short") << V << M << hex("0001");
+        QTest::newRow("modbus vector, long") << V << M << hex("0001000200030004");
+        QTest::newRow("orvex vector") << V << O << hex("0102");
+        QTest::newRow("modbus word") << W << M << hex("000102");
+        QTest::newRow("orvex word") << W << O << hex("0102");
+        QTest::newRow("orvex word, empty") << W << O << QByteArray();
+        QTest::newRow("orvex flags, short") << F << O << hex("01");
+        QTest::newRow("orvex flags, long") << F << O << hex("010203");
     }
     void answerOfWrongLength()
     {
-        QFETCH(bool, vector);
+        QFETCH(int, type);
         QFETCH(int, protocol);
         QFETCH(QByteArray, answer);
         ReportRecorder rec;
         quint16 w = 0x7777;
         QVector<quint16> v = {7, 7, 7};
+        FlagVector f(4);
+        f.resize(16);
+        const FlagVector fBefore = f;
         QueryItemData d;
-        if (vector)
+        if (type == QueryItemData::Vector)
             d.setVector(&v);
-        else
+        else if (type == QueryItemData::Word)
             d.setWord(&w);
+        else
+            d.setFlags(&f);
         QVERIFY(!d.applyResults(answer, protocol));
         QCOMPARE(rec.asserts(), 1);
         QCOMPARE(w, quint16(0x7777));
         QCOMPARE(v, QVector<quint16>({7, 7, 7}));
+        QVERIFY(f == fBefore);
     }
 
     void separationWithTooLittleLeftKeepsCallerValues()
@@ -434,6 +445,31 @@ private slots:
         QCOMPARE(Binder::w(a), quint16(11));
         QCOMPARE(c->data().pv()->at(0), quint16(22));
         QCOMPARE(rec.asserts(), 2);
+    }
+
+    void unknownVariableReportedOncePerItem()
+    {
+        ReportRecorder rec;
+        Binder b;
+        BindItem *item = b.word(M, 80, 0);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(item->absoluteAddress(), quint16(0));
+        QVERIFY(item->addressEntry().isInvalid());
+        QCOMPARE(rec.errors(), 1);
+        // A key put right afterwards (as queries complete the keys) is looked up anew.
+        item->setKey(AddressKey(M, 87, 0, 20));
+        QCOMPARE(item->absoluteAddress(), quint16(182));
+    }
+
+    void vectorBoundToFlagTakesNothingMore()
+    {
+        ReportRecorder rec;
+        Binder b;
+        BindItem run;
+        QVERIFY(run.merge(b.vector(O, 3, 0, 2), 16));
+        QVERIFY(rec.has(geh::ASSERT, QStringLiteral("Word")));
+        QVERIFY(!run.merge(b.word(O, 11, 0), 16));
+        QCOMPARE(run.mergedItems().count(), 1);
     }
 
     void variableForApply()
