@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int requestLen = data[4] % 40;
     const QByteArray rest(reinterpret_cast<const char *>(data + 5), int(size - 5));
     const QByteArray request = rest.left(requestLen);
-    const QByteArray buffer = rest.mid(requestLen);
+    QByteArray buffer = rest.mid(requestLen);
+    // Orvex answers echo the request's header: start some buffers with it so
+    // that the checks behind the header are reached.
+    if (!modbus && (data[0] & 8))
+        buffer.prepend(request.left(8));
     if (buffer.isEmpty())
         return 0;
 
@@ -64,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if ((code == 3 || code == 4) && a.data().size() != 2 * words)
             abort();
         if ((code == 1 || code == 2) && a.data().size() != (words + 7) / 8)
+            abort();
+    }
+    if (!modbus && s == ResponseAnalyzer::Ok) {
+        // The header echoed, the request's data size, the CRC-8 and 04 in place,
+        // and a write's bytes echoed.
+        const int m = request.size() > 7 ? quint8(request.at(7)) : 0;
+        if (!buffer.startsWith(request.left(8)) || a.data().size() != m || buffer.size() < m + 10)
+            abort();
+        if (quint8(buffer.at(m + 8)) != crc8(buffer.constData(), m + 8) || buffer.at(m + 9) != 0x04)
+            abort();
+        if (write && a.data() != request.mid(8, m))
             abort();
     }
     return 0;
