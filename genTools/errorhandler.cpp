@@ -1,18 +1,44 @@
 #include "genTools/errorhandler.h"
 
+#include "genTools/textencoding.h"
+#include "genTools/traces.h"
+
+#include <QAtomicPointer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTextCodec>
+#include <QStringList>
 #include <QThreadStorage>
 
+#include <atomic>
 #include <cstdio>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace geh {
+
+namespace {
+// Depth of printer calls in this thread; above 0 reports go to the console only.
+thread_local int t_printing = 0;
+// This thread is writing a log record or handling a Qt message: a Qt message
+// raised meanwhile goes to standard error only (no lock is taken twice).
+thread_local bool t_inLog = false;
+thread_local bool t_inQtMessage = false;
+
+struct PrintingScope {
+    PrintingScope() { ++t_printing; }
+    ~PrintingScope() { --t_printing; }
+};
+
+#ifdef Q_OS_WIN
+const char kDefaultLogFile[] = "D:\\log.txt";
+#else
+const char kDefaultLogFile[] = "log.txt";
+#endif
+} // namespace
 
 QString messageTypeName(int type)
 {
@@ -32,7 +58,8 @@ quint64 currentThreadId()
 
 QString threadText()
 {
-    return QStringLiteral("0x") + QString::number(currentThreadId() & 0xFFFFFFFFu, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QStringLiteral("0x")
+           + QString::number(currentThreadId() & 0xFFFFFFFFu, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 ErrorContext::ErrorContext(const char *f, const char *fn, int l)
@@ -42,10 +69,12 @@ ErrorContext::ErrorContext(const char *f, const char *fn, int l)
 
 QString ErrorContext::toString() const
 {
-    return QString::fromLatin1(file.constData()) + QStringLiteral(", ")
-           + QString::fromLatin1(function.constData()) + QStringLiteral("(), row ")
-           + QString::number(line);
+    return QString::fromLatin1(file.constData()) + QStringLiteral(", ") + QString::fromLatin1(function.constData())
+           + QStringLiteral("(), row ") + QString::number(line);
 }
+
+NestedReportsAllowed::NestedReportsAllowed() : m_saved(t_printing) { t_printing = 0; }
+NestedReportsAllowed::~NestedReportsAllowed() { t_printing = m_saved; }
 
 // ---------------------------------------------------------------- printers
 
@@ -53,11 +82,9 @@ QMessagePrinter::~QMessagePrinter() = default;
 
 void QMessagePrinter::print(const QString &title, const QString &text, const QString &details, int)
 {
-    // The console here takes UTF-8; the text is written in one call.
-    const QByteArray out = (QStringLiteral("*** ") + title + QStringLiteral(" *** \r\n") + text + details
-                            + QStringLiteral("\r\n")).toUtf8();
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    writeConsole(toConsole(QStringLiteral("*** ") + title + QStringLiteral(" *** \r\n") + text + details
+                           + QStringLiteral("\r\n")),
+                 true);
 }
 
 bool QMessagePrinter::isHidden(const QString &text)
@@ -69,10 +96,7 @@ bool QMessagePrinter::isHidden(const QString &text)
     return false;
 }
 
-QCustomMessagePrinter::QCustomMessagePrinter(PrintFunc func, void *userData)
-    : m_func(func), m_userData(userData)
-{
-}
+QCustomMessagePrinter::QCustomMessagePrinter(PrintFunc func, void *userData) : m_func(func), m_userData(userData) {}
 
 void QCustomMessagePrinter::print(const QString &title, const QString &text, const QString &details, int type)
 {
@@ -91,57 +115,54 @@ void QCustomMessagePrinter::print(const QString &title, const QString &text, con
 
 namespace {
 QMutex g_instanceMutex;
-ErrorHandler *g_instance = nullptr;
-
-void stdMessageHandler(QtMsgType qtType, const QMessageLogContext &, const QString &msg)
-{
-    if (msg.contains(QString::fromUtf8("flush: BitBlt failed (Неверный дескриптор.)")))
-        return;
-    ErrorHandler *h = ErrorHandler::instance();
-    if (h->geometryWarningsIgnored() && msg.contains(QStringLiteral("Unable to set geometry ")))
-        return;
-    const int type = (qtType == QtDebugMsg || qtType == QtWarningMsg) ? WARNING : ERROR;
-    if (QMessagePrinter *p = h->printer())
-        p->print(QStringLiteral("Standart Qt-message"), msg, QString(), type);
-    h->writeToLog(ErrorContext(__FILE__, "stdMessageHandler", __LINE__), type, msg, QString());
-}
+QAtomicPointer<ErrorHandler> g_instance;
 } // namespace
 
 struct ErrorHandler::Private {
-    // Printers are looked up by the thread that reports; registration and
-    // lookup may happen in different threads at once, so the map is guarded.
+    struct Entry {
+        QMessagePrinter *printer = nullptr;
+        bool owned = true;
+    };
+    // Threads register their printers while others report, so the map is guarded.
     mutable QMutex printerMutex;
-    QMap<quint64, QMessagePrinter *> printers;
-    bool english = false;
-    bool hideDetails = false;
-    bool ignoreGeometry = false;
-    QString logFileName = QStringLiteral("D:\\log.txt");
+    QMap<quint64, Entry> printers;
+    std::atomic<bool> english{false};
+    std::atomic<bool> hideDetails{false};
+    std::atomic<bool> ignoreGeometry{false};
     QThreadStorage<LastError *> lastError;
+    // Guards the log file name and the writing of records.
     QMutex logMutex;
+    QString logFileName = QString::fromLatin1(kDefaultLogFile);
 };
 
 ErrorHandler::ErrorHandler() : d(new Private)
 {
-    d->printers.insert(0, new QMessagePrinter);
+    d->printers.insert(0, Private::Entry{new QMessagePrinter, true});
 }
 
 ErrorHandler::~ErrorHandler()
 {
     qInstallMessageHandler(nullptr);
-    for (QMessagePrinter *p : qAsConst(d->printers))
-        delete p;
+    for (const Private::Entry &e : qAsConst(d->printers))
+        if (e.owned)
+            delete e.printer;
     d->printers.clear();
     delete d;
 }
 
 ErrorHandler *ErrorHandler::instance()
 {
+    ErrorHandler *h = g_instance.loadAcquire();
+    if (h)
+        return h;
     QMutexLocker lock(&g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new ErrorHandler;
-        qInstallMessageHandler(stdMessageHandler);
+    h = g_instance.loadAcquire();
+    if (!h) {
+        h = new ErrorHandler;
+        g_instance.storeRelease(h);
+        qInstallMessageHandler(&ErrorHandler::qtMessage);
     }
-    return g_instance;
+    return h;
 }
 
 void ErrorHandler::releaseInstance()
@@ -149,10 +170,29 @@ void ErrorHandler::releaseInstance()
     ErrorHandler *h;
     {
         QMutexLocker lock(&g_instanceMutex);
-        h = g_instance;
-        g_instance = nullptr;
+        h = g_instance.fetchAndStoreOrdered(nullptr);
     }
     delete h;
+}
+
+void ErrorHandler::qtMessage(QtMsgType qtType, const QMessageLogContext &, const QString &msg)
+{
+    if (t_inLog || t_inQtMessage) {
+        // Raised while handling a report: standard error only.
+        const QByteArray bytes = toConsole(msg) + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        return;
+    }
+    if (msg.contains(QString::fromUtf8("flush: BitBlt failed (Неверный дескриптор.)")))
+        return;
+    ErrorHandler *h = instance();
+    if (h->geometryWarningsIgnored() && msg.contains(QStringLiteral("Unable to set geometry ")))
+        return;
+    t_inQtMessage = true;
+    const int type = (qtType == QtDebugMsg || qtType == QtWarningMsg) ? WARNING : ERROR;
+    h->report(QStringLiteral("Standart Qt-message"), msg, QString(), type);
+    h->writeToLog(ErrorContext(__FILE__, "stdMessageHandler", __LINE__), type, msg, QString());
+    t_inQtMessage = false;
 }
 
 QString ErrorHandler::errorTitle() const
@@ -160,20 +200,41 @@ QString ErrorHandler::errorTitle() const
     return d->english ? QStringLiteral("Error") : QString::fromUtf8("Ошибка");
 }
 
+void ErrorHandler::report(const QString &title, const QString &text, const QString &details, int type)
+{
+    if (t_printing > 0) {
+        QMessagePrinter().print(title, text, details, type);
+        return;
+    }
+    if (QMessagePrinter *p = printer()) {
+        PrintingScope scope;
+        p->print(title, text, details, type);
+    }
+}
+
+QString ErrorHandler::logRecord(const QDateTime &time, const ErrorContext &context, int type, const QString &title,
+                                const QString &details)
+{
+    return time.toString(QStringLiteral("dd.MM hh:mm:ss.zzz")) + QLatin1Char(' ') + threadText() + QLatin1Char(' ')
+           + context.toString() + QStringLiteral("\r\n") + messageTypeName(type).leftJustified(19, QLatin1Char(' '))
+           + title + QStringLiteral("\r\n") + details + QStringLiteral("\r\n");
+}
+
 void ErrorHandler::writeToLog(const ErrorContext &context, int type, const QString &title, const QString &details)
 {
-    const QString record = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM hh:mm:ss.zzz"))
-                           + QLatin1Char(' ') + threadText() + QLatin1Char(' ') + context.toString()
-                           + QStringLiteral("\r\n") + messageTypeName(type).leftJustified(19, QLatin1Char(' '))
-                           + title + QStringLiteral("\r\n") + details + QStringLiteral("\r\n");
-    QTextCodec *codec = QTextCodec::codecForLocale();
-    const QByteArray bytes = codec ? codec->fromUnicode(record) : record.toLocal8Bit();
-    QMutexLocker lock(&d->logMutex);
-    QFile f(d->logFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    f.write(bytes);
-    f.close();
+    const QByteArray bytes = toAnsi(logRecord(QDateTime::currentDateTime(), context, type, title, details));
+    const bool wasInLog = t_inLog;
+    t_inLog = true;
+    {
+        MutexAutoLock lock(&d->logMutex);
+        QFile f(d->logFileName);
+        // A log that cannot be opened (no folder, no rights) loses the record.
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            f.write(bytes);
+            f.close();
+        }
+    }
+    t_inLog = wasInLog;
 }
 
 void ErrorHandler::assertFailed(const ErrorContext &context, const QString &condition)
@@ -181,17 +242,23 @@ void ErrorHandler::assertFailed(const ErrorContext &context, const QString &cond
     writeToLog(context, ASSERT, QString(), condition);
     QString text;
     if (d->hideDetails)
-        text = d->english ? QStringLiteral("A program internal error has been detected. Call to the developer, please.")
-                          : QString::fromUtf8("Обнаружена внутренняя ошибка в программе. Обратитесь, пожалуйста, к разработчику.");
+        text = d->english
+                   ? QStringLiteral("A program internal error has been detected. Call to the developer, please.")
+                   : QString::fromUtf8(
+                         "Обнаружена внутренняя ошибка в программе. Обратитесь, пожалуйста, к разработчику.");
     else
         text = QCoreApplication::translate("geh", "ASSERT at %1\r\n%2").arg(context.toString(), condition);
-    if (QMessagePrinter *p = printer())
-        p->print(errorTitle(), text, QString(), ASSERT);
+    report(errorTitle(), text, QString(), ASSERT);
 }
 
 bool ErrorHandler::hasLastError() const
 {
     return d->lastError.hasLocalData() && d->lastError.localData() != nullptr;
+}
+
+LastError ErrorHandler::lastError() const
+{
+    return hasLastError() ? *d->lastError.localData() : LastError();
 }
 
 bool ErrorHandler::checkLastError(const ErrorContext &context, bool expected)
@@ -212,55 +279,67 @@ void ErrorHandler::setLastError(const ErrorContext &context, const QString &text
 
 void ErrorHandler::showLastError(const ErrorContext &context)
 {
-    checkLastError(context, true);
-    if (!hasLastError())
+    if (!checkLastError(context, true))
         return;
-    showError(*d->lastError.localData());
+    // The slot is cleared before the report is shown: a message box runs an
+    // event loop, and whatever runs there may record an error of its own.
+    const LastError error = *d->lastError.localData();
     d->lastError.setLocalData(nullptr);
+    showError(error);
 }
 
 void ErrorHandler::showError(const LastError &error)
 {
-    if (QMessagePrinter *p = printer())
-        p->print(errorTitle(), error.text, error.details, ERROR);
+    report(errorTitle(), error.text, error.details, ERROR);
 }
 
-void ErrorHandler::setPrinter(QMessagePrinter *printer, bool forCurrentThread)
+void ErrorHandler::setPrinter(QMessagePrinter *printer, bool forCurrentThread, bool takeOwnership)
 {
     if (!printer && !forCurrentThread) {
-        if (QMessagePrinter *p = this->printer())
-            p->print(QStringLiteral("ERROR"), QStringLiteral("Default message printer is restricted to remove"),
-                     QString(), ERROR);
+        report(QStringLiteral("ERROR"), QStringLiteral("Default message printer is restricted to remove"), QString(),
+               ERROR);
         return;
     }
     const quint64 key = forCurrentThread ? currentThreadId() : 0;
-    QMessagePrinter *previous = nullptr;
+    Private::Entry previous;
     {
         QMutexLocker lock(&d->printerMutex);
-        previous = d->printers.value(key, nullptr);
-        d->printers.insert(key, printer);
+        previous = d->printers.value(key, Private::Entry{nullptr, false});
+        d->printers.insert(key, Private::Entry{printer, takeOwnership});
     }
-    if (previous && previous != printer)
-        delete previous;
+    if (previous.printer && previous.owned && previous.printer != printer)
+        delete previous.printer;
 }
 
 void ErrorHandler::removeThreadPrinters()
 {
+    const quint64 key = currentThreadId();
     QMutexLocker lock(&d->printerMutex);
-    d->printers.remove(currentThreadId());
+    if (key != 0)
+        d->printers.remove(key);
 }
 
 QMessagePrinter *ErrorHandler::printer()
 {
     QMutexLocker lock(&d->printerMutex);
     auto it = d->printers.constFind(currentThreadId());
-    if (it != d->printers.constEnd() && it.value())
-        return it.value();
-    return d->printers.value(0, nullptr);
+    if (it != d->printers.constEnd() && it->printer)
+        return it->printer;
+    return d->printers.value(0, Private::Entry{nullptr, false}).printer;
 }
 
-void ErrorHandler::setLogFileName(const QString &path) { d->logFileName = path; }
-QString ErrorHandler::logFileName() const { return d->logFileName; }
+void ErrorHandler::setLogFileName(const QString &path)
+{
+    QMutexLocker lock(&d->logMutex);
+    d->logFileName = path;
+}
+
+QString ErrorHandler::logFileName() const
+{
+    QMutexLocker lock(&d->logMutex);
+    return d->logFileName;
+}
+
 void ErrorHandler::setEnglish(bool on) { d->english = on; }
 void ErrorHandler::setHideAssertDetails(bool on) { d->hideDetails = on; }
 void ErrorHandler::ignoreGeometryWarnings() { d->ignoreGeometry = true; }

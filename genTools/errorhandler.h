@@ -5,13 +5,23 @@
 #include <QMap>
 #include <QString>
 
+class QDateTime;
+
 // Process-wide error handler: assertions that report and continue, the
 // per-thread last error, warnings written to the application log, and the
 // message printers that present reports to the user.
+//
+// Every report becomes a three-line record in the application log (Windows-1251):
+//   "dd.MM hh:mm:ss.zzz 0xTHREADID file, function(), row N\r\n"
+//   "<TYPE padded to 19 characters><title>\r\n"
+//   "<details>\r\n"
+// Assertions and shown errors also go to the printer of the calling thread, or
+// to the default printer when the thread has none.
 namespace geh {
 
 enum MessageType { ASSERT = 0, ERROR = 1, INFORMATION = 2, WARNING = 3 };
 
+// "ASSERT", "ERROR", "INFORMATION", "WARNING", "UNKNOWN" for other values.
 QString messageTypeName(int type);
 
 // Native identifier of the calling thread (the kernel thread id here).
@@ -26,6 +36,7 @@ struct ErrorContext {
 
     ErrorContext() = default;
     ErrorContext(const char *file, const char *function, int line);
+    // "file, function(), row N"
     QString toString() const;
 };
 
@@ -35,15 +46,16 @@ struct LastError {
     QString details;
 };
 
-// Console printer: writes reports to standard output.
+// Console printer: writes "*** title *** \r\n" text details "\r\n" to standard output.
 class QMessagePrinter {
 public:
     virtual ~QMessagePrinter();
     virtual void print(const QString &title, const QString &text, const QString &details, int type);
+    // True for texts that must never reach the user ("flush: BitBlt failed").
     virtual bool isHidden(const QString &text);
 };
 
-// Printer that hands reports to a callback.
+// Printer that copies reports to the console and hands them to a callback.
 class QCustomMessagePrinter : public QMessagePrinter {
 public:
     typedef void (*PrintFunc)(void *userData, const QString &title, const QString &text,
@@ -57,19 +69,35 @@ public:
 
 class ErrorHandler {
 public:
+    // The singleton, created on first use (thread-safe).
     static ErrorHandler *instance();
+    // Destroys the singleton; a later instance() builds a fresh one.
     static void releaseInstance();
 
+    // Logs an ASSERT record and shows "ASSERT at <context>\r\n<condition>"; returns.
     void assertFailed(const ErrorContext &context, const QString &condition);
+    // Records the calling thread's last error and logs it as ERROR. A record
+    // still pending is reported ("Previous error has not been handled") and replaced.
     void setLastError(const ErrorContext &context, const QString &text, const QString &details = QString());
+    // Shows the calling thread's last error and clears it ("Last error has not
+    // been set before" when there is none).
     void showLastError(const ErrorContext &context);
     bool checkLastError(const ErrorContext &context, bool expected);
     bool hasLastError() const;
+    // The calling thread's pending last error (empty when none).
+    LastError lastError() const;
     void showError(const LastError &error);
     void writeToLog(const ErrorContext &context, int type, const QString &title, const QString &details);
 
-    void setPrinter(QMessagePrinter *printer, bool forCurrentThread);
+    // Registers a printer for the calling thread (forCurrentThread) or as the
+    // default printer. The previous printer under that key is deleted when
+    // the handler owned it. With takeOwnership false the caller keeps the
+    // printer (and removes it with removeThreadPrinters before deleting it).
+    // A null default printer is refused.
+    void setPrinter(QMessagePrinter *printer, bool forCurrentThread, bool takeOwnership = true);
+    // Removes the calling thread's printer; deletes nothing.
     void removeThreadPrinters();
+    // The calling thread's printer, else the default printer.
     QMessagePrinter *printer();
 
     void setLogFileName(const QString &path);
@@ -79,13 +107,35 @@ public:
     void ignoreGeometryWarnings();
     bool geometryWarningsIgnored() const;
 
+    // The record writeToLog appends, as text (exposed for the log format's tests).
+    static QString logRecord(const QDateTime &time, const ErrorContext &context, int type,
+                             const QString &title, const QString &details);
+
 private:
     ErrorHandler();
     ~ErrorHandler();
     QString errorTitle() const;
+    // Shows a report through the calling thread's printer (the console when
+    // the thread is already inside a printer).
+    void report(const QString &title, const QString &text, const QString &details, int type);
+    // Qt's message handler while the handler exists.
+    static void qtMessage(QtMsgType qtType, const QMessageLogContext &, const QString &msg);
 
     struct Private;
     Private *d;
+};
+
+// While a printer runs a report, reports made by the same thread go to the
+// console only, so that a printer that itself fails cannot recurse. A printer
+// that runs a modal event loop (a message box) opens this scope around the
+// loop, so that reports made by event handlers meanwhile reach it as usual.
+class NestedReportsAllowed {
+public:
+    NestedReportsAllowed();
+    ~NestedReportsAllowed();
+
+private:
+    int m_saved;
 };
 
 } // namespace geh

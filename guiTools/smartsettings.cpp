@@ -6,20 +6,24 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QTableView>
 
 namespace {
-QString g_fileName;
+QString m_fileName;
 QString g_baseDirOverride;
 QSettings *g_global = nullptr;
 QSettings *g_local = nullptr;
+// Guards the creation of the two settings objects.
+QMutex g_mutex;
 } // namespace
 
 SmartSettings::SmartSettings(int scope) : m_scope(scope) {}
 
-void SmartSettings::setFileName(const QString &name) { g_fileName = name; }
-QString SmartSettings::fileName() { return g_fileName; }
+void SmartSettings::setFileName(const QString &name) { m_fileName = name; }
+QString SmartSettings::fileName() { return m_fileName; }
 
 QString SmartSettings::baseDir()
 {
@@ -32,6 +36,7 @@ void SmartSettings::setBaseDirForTesting(const QString &dir) { g_baseDirOverride
 
 void SmartSettings::resetForTesting()
 {
+    QMutexLocker lock(&g_mutex);
     delete g_global;
     g_global = nullptr;
     delete g_local;
@@ -40,11 +45,12 @@ void SmartSettings::resetForTesting()
 
 QString SmartSettings::iniFileName()
 {
-    GEH_ASSERT(!g_fileName.isEmpty());
+    GEH_ASSERT(!m_fileName.isEmpty());
     QDir dir(baseDir());
     if (!dir.exists(QStringLiteral("settings")))
         dir.mkpath(QStringLiteral("settings"));
-    const QString path = dir.filePath(QStringLiteral("settings/") + g_fileName);
+    const QString path = dir.filePath(QStringLiteral("settings/") + m_fileName);
+    // First run: start from the shipped defaults; an existing file is kept.
     const QString defaults = path + QStringLiteral(".default");
     if (!QFile::exists(path) && QFile::exists(defaults))
         QFile::copy(defaults, path);
@@ -54,10 +60,11 @@ QString SmartSettings::iniFileName()
 QSettings *SmartSettings::data(int scope)
 {
     if (scope == Global) {
-        if (g_fileName.isEmpty()) {
+        if (m_fileName.isEmpty()) {
             GEH_ASSERT(0);
             return data(Local);
         }
+        QMutexLocker lock(&g_mutex);
         if (!g_global)
             g_global = new QSettings(iniFileName(), QSettings::IniFormat);
         g_global->setIniCodec("windows-1251");
@@ -65,6 +72,7 @@ QSettings *SmartSettings::data(int scope)
     }
     if (scope != Local)
         geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("v == Global"));
+    QMutexLocker lock(&g_mutex);
     if (!g_local)
         g_local = new QSettings();
     return g_local;

@@ -8,8 +8,13 @@ class QSettings;
 class QTableView;
 
 // User settings in two scopes: Global is the INI file "settings/<name>" beside
-// the executable (Windows-1251), Local is the user's native Qt store. A Global
-// read that finds nothing falls back to Local.
+// the executable (Windows-1251; copied once from "<name>.default" when
+// missing), Local is the user's native Qt store. A Global read that finds
+// nothing falls back to Local. Every user of the store asks the Global scope.
+//
+// Tests: SmartSettings::setFileName("conf.ini"), setBaseDirForTesting(tempDir),
+// QStandardPaths::setTestModeEnabled(true) (keeps the Local store out of the
+// user's own configuration) and resetForTesting() between cases.
 class SmartSettings {
 public:
     enum Scope { Global = 1, Local = 2 };

@@ -1,0 +1,177 @@
+#include "tavrocommon/commsettings.h"
+
+#include "genTools/errorhandler.h"
+#include "guiTools/smartsettings.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kConnections = "connections";
+const char *const kOldConnections = "modem_connections";
+
+void showError(const QString &text, const QString &details = QString())
+{
+    GEH_SET_LAST_ERROR(text, details);
+    GEH_SHOW_LAST_ERROR();
+}
+
+QString readError(const QString &path)
+{
+    return QString::fromUtf8("Не удалось прочесть параметры соединения из файла %1").arg(path);
+}
+
+} // namespace
+
+QString CommSettings::description() const
+{
+    switch (type) {
+    case Csd:
+        return QString::fromUtf8("CSD-соединение: %1 (%3)").arg(number, serial.text());
+    case Unsupported:
+        return QString::fromUtf8("Неподдерживаемый тип соединения");
+    case Tcp:
+        return QString::fromUtf8("TCP-соединение: %1:%2").arg(hostAddress).arg(tcpPort);
+    case None:
+        return QString();
+    default:
+        GEH_ASSERT(0);
+        return QString();
+    }
+}
+
+QString CommSettings::portDisplayName(QChar separator) const
+{
+    return QStringLiteral("%1%2%3").arg(hostAddress).arg(separator).arg(tcpPort);
+}
+
+QString CommSettings::fileName(bool full) const
+{
+    return full ? filePath : QFileInfo(filePath).fileName();
+}
+
+QString CommSettings::connectionsDir()
+{
+    QDir base(SmartSettings::baseDir());
+    QString folder = QLatin1String(kConnections);
+    if (base.exists(QLatin1String(kOldConnections)) && !base.exists(folder)) {
+        if (!base.rename(QLatin1String(kOldConnections), folder))
+            folder = QLatin1String(kOldConnections);
+    }
+    if (!base.exists(folder))
+        base.mkpath(folder);
+    return base.absoluteFilePath(folder) + QLatin1Char('/');
+}
+
+bool CommSettings::loadFromFile(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setIniCodec("Windows-1251");
+    filePath = path;
+
+    bool ok = true;
+    type = ini.value(QStringLiteral("Main/Type"), 0).toInt(&ok);
+    if (!ok) {
+        type = None;
+        showError(readError(path), QString::fromUtf8("Неверный тип соединения"));
+        return false;
+    }
+    name = ini.value(QStringLiteral("Main/Name")).toString();
+    if (type == Tcp) {
+        hostAddress = ini.value(QStringLiteral("Main/HostAddress")).toString();
+        const QString portText = ini.value(QStringLiteral("Main/TcpPort"), 0).toString();
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            showError(readError(path), QString::fromUtf8("Неверный номер TCP-порта: %1").arg(portText));
+            return false;
+        }
+        tcpPort = quint16(port);
+    } else {
+        number = ini.value(QStringLiteral("Main/Number")).toString();
+        initStr = ini.value(QStringLiteral("Main/InitStr")).toString();
+        serial.load(ini);
+    }
+    if (name.isEmpty() || ini.status() != QSettings::NoError) {
+        showError(readError(path));
+        return false;
+    }
+    return true;
+}
+
+bool CommSettings::save(const QString &path) const
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        const QString dir = connectionsDir();
+        for (int n = 1;; ++n) {
+            target = QStringLiteral("%1connect%2.mdm").arg(dir).arg(n);
+            if (!QFileInfo::exists(target))
+                break;
+        }
+    }
+    QSettings ini(target, QSettings::IniFormat);
+    ini.setIniCodec("Windows-1251");
+    ini.setValue(QStringLiteral("Main/Type"), type);
+    ini.setValue(QStringLiteral("Main/Name"), name);
+    if (type == Tcp) {
+        ini.setValue(QStringLiteral("Main/HostAddress"), hostAddress);
+        ini.setValue(QStringLiteral("Main/TcpPort"), tcpPort);
+    } else {
+        ini.setValue(QStringLiteral("Main/Number"), number);
+        ini.setValue(QStringLiteral("Main/InitStr"), initStr);
+        serial.save(ini);
+    }
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+bool CommSettings::remove() const
+{
+    return QFile::remove(filePath);
+}
+
+QList<CommSettings> CommSettings::loadAll()
+{
+    QList<CommSettings> list;
+    const QFileInfoList files = QDir(connectionsDir()).entryInfoList({QStringLiteral("*.mdm")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &fi : files) {
+        CommSettings c;
+        if (c.loadFromFile(fi.absoluteFilePath()))
+            list << c;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const CommSettings &a, const CommSettings &b) {
+        return a.name.toUpper() < b.name.toUpper();
+    });
+    return list;
+}
+
+QDataStream &operator<<(QDataStream &s, const CommSettings &v)
+{
+    return s << v.fileName(false) << v.number << v.serial;
+}
+
+QDataStream &operator>>(QDataStream &s, CommSettings &v)
+{
+    QString ref;
+    s >> ref >> v.number >> v.serial;
+    if (ref.isEmpty() || s.status() != QDataStream::Ok)
+        return s;
+    const QString key = ref.toUpper();
+    for (const CommSettings &c : CommSettings::loadAll()) {
+        if (c.fileName(false).toUpper() == key || c.name.toUpper() == key) {
+            v = c;
+            return s;
+        }
+    }
+    v.type = CommSettings::None;
+    if (ref.contains(QStringLiteral(".mdm")))
+        showError(QString::fromUtf8("Не удалось загрузить соединение из файла \"%1\"").arg(ref));
+    else
+        showError(QString::fromUtf8("Не удалось найти удаленное соединение \"%1\"").arg(ref));
+    return s;
+}
