@@ -1,0 +1,55 @@
+#include "guiTools/modalboxes.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+ModalBoxes::Hook &hook()
+{
+    static ModalBoxes::Hook h;
+    return h;
+}
+} // namespace
+
+void ModalBoxes::setHook(const Hook &h)
+{
+    hook() = h;
+}
+
+void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Warning;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        hook()(r);
+        return;
+    }
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
+                         const QStringList &items, int current, QString *chosen)
+{
+    bool ok = false;
+    QString item;
+    if (hook()) {
+        Request r;
+        r.kind = ItemChoice;
+        r.parent = parent;
+        r.title = title;
+        r.text = label;
+        r.items = items;
+        r.current = current;
+        const Reply reply = hook()(r);
+        ok = reply.accepted;
+        item = reply.item;
+    } else {
+        item = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+    }
+    if (ok && chosen)
+        *chosen = item;
+    return ok;
+}

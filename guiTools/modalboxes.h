@@ -1,0 +1,44 @@
+#ifndef GUITOOLS_MODALBOXES_H
+#define GUITOOLS_MODALBOXES_H
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Every modal message box and chooser of the widget library goes through
+// here. A program always gets the real boxes; a test installs a hook that
+// records each request and answers it, so that nothing waits on a modal loop.
+class ModalBoxes {
+public:
+    enum Kind { Warning, ItemChoice };
+
+    struct Request {
+        Kind kind = Warning;
+        QWidget *parent = nullptr;
+        QString title;
+        QString text;      // message of a box, label of a chooser
+        QStringList items; // choices of a chooser
+        int current = -1;  // preselected choice, -1 none
+    };
+
+    struct Reply {
+        bool accepted = false; // chooser: OK pressed
+        QString item;          // chooser: the chosen text
+    };
+
+    typedef std::function<Reply(const Request &)> Hook;
+
+    // Installs the hook; an empty hook brings the real boxes back.
+    static void setHook(const Hook &hook);
+
+    // Warning box with one OK button.
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    // Non-editable item chooser; true with *chosen set when OK was pressed.
+    static bool getItem(QWidget *parent, const QString &title, const QString &label,
+                        const QStringList &items, int current, QString *chosen);
+};
+
+#endif

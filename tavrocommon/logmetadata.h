@@ -1,0 +1,50 @@
+#ifndef TAVROCOMMON_LOGMETADATA_H
+#define TAVROCOMMON_LOGMETADATA_H
+
+#include "tavrocommon/devinfo.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The header of a state log: the device the points come from, the device
+// clock time of the last reading and two words per regulation loop that say
+// how the heating loops regulate. It tells which temperature channels the
+// device has, what they are called and which one each loop regulates.
+class LogMetaData {
+public:
+    LogMetaData();
+
+    // An invalid or null time stores the current date and time.
+    void setStartTime(const QDateTime &t);
+    bool sameHeader(const LogMetaData &other) const;
+    bool operator==(const LogMetaData &other) const { return sameHeader(other); }
+    bool operator!=(const LogMetaData &other) const { return !sameHeader(other); }
+
+    bool isTemperatureEnabled(int i) const;
+    bool isPressureEnabled(int i) const;
+    bool isMirelPosEnabled(int i) const;
+    // Temperature channel (0..5) regulated by the loop, or -1.
+    int controlledTemperatureIndex(int loop) const;
+
+    // "P1", "P2".
+    QString pressureName(int i) const;
+    // Sensor name of temperature channel i by model and program.
+    QString __temperatureName(int i) const;
+    // The name shown everywhere: the sensor name without the loop digit for a
+    // one-loop program, and "Тп" for a supply sensor in the mode Тп=Тз.
+    QString loopTemperatureName(int i) const;
+
+    DevInfo devInfo;
+    // Device clock time of the last reading.
+    QDateTime startTime;
+    // Per loop, loop parameter 8: the heating chart regulates the return
+    // temperature when non-zero.
+    qint16 returnTempChart[2];
+    // Per loop, loop parameter 173: the loop runs in the mode Тп=Тз when
+    // non-zero (its sensor Тс is then shown as Тп).
+    qint16 supplyEqualsSetMode[2];
+    // The device keeps the extended archive; never stored in files.
+    bool extendedArchive;
+};
+
+#endif

@@ -1,0 +1,135 @@
+#include "tavrocommon/port.h"
+
+#include "tavrocommon/commtrace.h"
+#include "tavrocommon/portthreadmover.h"
+
+#include "genTools/errorhandler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+QString logName(const ConnectOptions &o)
+{
+    return o.isTcp() ? o.line.portDisplayName(QLatin1Char('-')) : o.portName();
+}
+
+} // namespace
+
+Port::Port(const ConnectOptions &options) : m_options(options), m_log(logName(options))
+{
+    connect(this, &Port::threadChange, PortThreadMover::instance(), &PortThreadMover::moveObjectToThread,
+            Qt::BlockingQueuedConnection);
+}
+
+Port::~Port() = default;
+
+QThread *Port::applicationThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app ? app->thread() : nullptr;
+}
+
+bool Port::setup(const SerialSettings &)
+{
+    return true;
+}
+
+PortLog *Port::log()
+{
+    return &m_log;
+}
+
+QObject *Port::subObject() const
+{
+    return nullptr;
+}
+
+bool Port::canReadWrite() const
+{
+    GEH_ASSERT(0);
+    return false;
+}
+
+void Port::lockIO()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_io.tryAcquire()) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    commTrace(QStringLiteral("\"%1\" acquired in %2 ms").arg(QStringLiteral("LockIO")).arg(timer.elapsed()));
+}
+
+void Port::handOver(QThread *t)
+{
+    QObject *sub = subObject();
+    if (thread() == QThread::currentThread()) {
+        moveToThread(t);
+        if (sub)
+            sub->moveToThread(t);
+        return;
+    }
+    PortThreadMover *mover = PortThreadMover::instance();
+    if (mover->thread() == QThread::currentThread()) {
+        // A blocking call into our own thread would wait for ever.
+        mover->moveObjectToThread(this, t);
+        if (sub)
+            mover->moveObjectToThread(sub, t);
+        return;
+    }
+    emit threadChange(this, t);
+    if (sub)
+        emit threadChange(sub, t);
+}
+
+bool Port::attach(QThread *t, const SerialSettings &s)
+{
+    lockIO();
+    if (!setup(s)) {
+        m_io.release();
+        return false;
+    }
+    handOver(t);
+    return true;
+}
+
+void Port::free()
+{
+    if (thread() != QThread::currentThread())
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("thread() == QThread::currentThread()"));
+    QObject *sub = subObject();
+    if (sub && sub->thread() != QThread::currentThread())
+        geh::ErrorHandler::instance()->assertFailed(
+            GEH_CONTEXT, QStringLiteral("subObject()->thread() == QThread::currentThread()"));
+    handOver(applicationThread());
+    m_io.release();
+}
+
+int Port::write(const QByteArray &request)
+{
+    m_tracker.setSend(request);
+    return protectedWrite(request);
+}
+
+QByteArray Port::readAll()
+{
+    const QByteArray bytes = protectedReadAll();
+    m_tracker.addRead(bytes);
+    return bytes;
+}
+
+void Port::finalize()
+{
+    commTrace(QStringLiteral("Port::finalize()"));
+    lockIO();
+    handOver(QThread::currentThread());
+    readAll();
+    free();
+    close();
+    m_tracker.finish();
+    log()->add(PortStats::report(m_stats.compute(true)));
+}
