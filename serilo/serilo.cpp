@@ -76,7 +76,10 @@ public:
             ::close(fd);
             return false;
         }
+        // A fresh start: nothing left over, and output running even when a
+        // stray XOFF stopped it before.
         tcflush(fd, TCIOFLUSH);
+        tcflow(fd, TCOON);
         m_fd = fd;
         m_rate = 9600;
         m_head = m_tail = 0;
