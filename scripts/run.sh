@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and starts the configurator.
+# Packages already installed and files already built are skipped.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TESTS=OFF >/dev/null
 cmake --build "$root/build" -j"$(nproc)"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "tavroplus: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
-  echo "Run it from a desktop session, or under X forwarding (ssh -X), or with xvfb-run." >&2
+
+# The configurator is a desktop program: say so plainly when there is no
+# display, rather than leaving it to Qt's platform-plugin error.
+no_display() {
+  echo "tavroplus: $1" >&2
+  echo "Start it from a desktop session, over ssh -X, or under xvfb-run:" >&2
+  echo "  apt-get install --no-install-recommends xvfb xauth && xvfb-run -a bash scripts/run.sh" >&2
   exit 1
+}
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    no_display "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+  fi
+  case "$DISPLAY" in
+    :*)  # a local X server listens on its socket
+      n="${DISPLAY#:}"; n="${n%%.*}"
+      [ -S "/tmp/.X11-unix/X$n" ] || no_display "DISPLAY=$DISPLAY is set, but no X server is running there."
+      ;;
+  esac
 fi
+
+# Data folders (./logs, ./state, ...) are relative to the working directory;
+# settings and connections live beside the executable.
 cd "$root/build/bin"
 exec ./tavroplus "$@"

@@ -1,7 +1,15 @@
-#include <QApplication>
+#include "tavroarc/app.h"
+
+#include "genTools/textencoding.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication a(argc, argv);
-    return 0;
+    // The viewer does not take over the desktop's palette and fonts.
+    QGuiApplication::setDesktopSettingsAware(false);
+    arc::App app(argc, argv);
+    app.init();
+    for (int i = 0; i < argc; ++i)
+        geh::writeConsole(QByteArray::number(i) + ": '" + QByteArray(argv[i]) + "'\n", i == argc - 1);
+    // Next: the main window, and the archive named by "-i <path>".
+    return app.exec();
 }

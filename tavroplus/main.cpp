@@ -1,7 +1,11 @@
-#include <QApplication>
+#include "tavroplus/app.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication a(argc, argv);
-    return 0;
+    App app(argc, argv);
+    app.init();
+    // Ring-queue self-test goes here: NQueue::testAll() reports a failed check
+    // as an assertion and the start goes on.
+    // Then the main window (it restores the device list), shown before the loop.
+    return app.exec();
 }

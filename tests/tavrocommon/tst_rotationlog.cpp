@@ -88,7 +88,7 @@ private slots:
         QVERIFY(QFileInfo(logDir() + QStringLiteral("/busy.txt")).isDir());
         QFile log(geh::ErrorHandler::instance()->logFileName());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QTextCodec::codecForLocale()->toUnicode(log.readAll());
+        const QString text = QTextCodec::codecForName("Windows-1251")->toUnicode(log.readAll());
         QVERIFY2(text.contains(QStringLiteral("WARNING") + QString(12, QLatin1Char(' ')) + QStringLiteral("Не удалось открыть файл ")
                                + logDir() + QStringLiteral("/busy.txt")),
                  qPrintable(text));

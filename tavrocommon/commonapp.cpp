@@ -1,0 +1,33 @@
+#include "tavrocommon/commonapp.h"
+
+#include "genTools/errorhandler.h"
+#include "genTools/traces.h"
+#include "guiTools/smartsettings.h"
+
+#include <QAbstractSocket>
+#include <QDir>
+#include <QMetaType>
+
+CommonApp::CommonApp(int &argc, char **argv) : BaseApp(argc, argv) {}
+
+CommonApp::~CommonApp()
+{
+    GEH_TRACE_SCOPE();
+    // The demo devices' parameter store is emptied here (DemoData::clear).
+}
+
+QString CommonApp::organisationName()
+{
+    return QStringLiteral("Tavro");
+}
+
+void CommonApp::initApplication()
+{
+    setOrganizationName(organisationName());
+    SmartSettings::setFileName(QStringLiteral("conf.ini"));
+    // Without its folder the log would drop every record until a port log
+    // happens to create it.
+    QDir().mkpath(QStringLiteral("./logs"));
+    geh::ErrorHandler::instance()->setLogFileName(QStringLiteral("./logs/app.log"));
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+}
