@@ -1,0 +1,86 @@
+#ifndef TAVROCOMMON_BASEQUERY_H
+#define TAVROCOMMON_BASEQUERY_H
+
+#include "tavrocommon/devtypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+class QDevice;
+class QueryItem;
+
+
+// One exchange with a device, run in a thread of its own. The calling thread
+// binds its variables, calls exec and reads the variables afterwards; the
+// query thread sends the requests with up to seven attempts each, a time-out
+// taken from the port's answer statistics and stretched while an answer is
+// still arriving, and the reply analysis. Protocol queries derive from it.
+class BaseQuery : public QThread {
+public:
+    static const int attempts = 7;
+
+    BaseQuery(QDevice *device, QueryKind kind, const QString &title);
+    ~BaseQuery() override;
+
+    virtual void run() override;
+    // Starts the thread and waits for it; with processEvents the calling
+    // thread handles its events every 2 ms while it waits.
+    virtual void exec(bool processEvents);
+    virtual void bind(int protocol, int paramId, int loop, int model, bool dup, quint16 *word,
+                      qint16 offset = 0);
+    virtual void bind(int protocol, int paramId, int loop, int model, bool dup,
+                      QVector<quint16> *words, int count = -1, qint16 offset = 0);
+    virtual void beginBlock(const QString &name);
+    virtual void repairKeys();
+    virtual void readArchive();
+    virtual void processItems();
+    virtual void clearItems();
+    virtual bool unlockWrite();
+
+    QDevice *device() const { return m_device; }
+    QueryKind kind() const { return m_kind; }
+    bool isRead() const { return m_kind == QueryKind::Read; }
+    bool isWrite() const { return m_kind == QueryKind::Write; }
+    int result() const { return m_result; }
+    QString title() const { return m_title; }
+    // Exception code of the last Modbus request that the device refused with
+    // an exception answer (0 when none): 3 means a refused command or value.
+    int exceptionCode() const { return m_exceptionCode; }
+
+    void setExchangedFlag(bool *flag);
+    void setExchanged(bool on);
+
+    static QString resultName(int result);
+
+protected:
+    // Sends one request built from the item and waits for its answer, with
+    // attemptsLeft attempts. unlock marks the write-unlock request itself.
+    // True when the answer was accepted and stored into the item.
+    bool sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, bool firstAttempt);
+    void checkCancel();
+    int timeout(bool late, bool unlock);
+    // The request frame of an item: the Modbus frame for a Modbus device;
+    // the Orvex query supplies its datagram.
+    virtual QByteArray buildRequest(const QueryItem &item);
+    void log(const QString &text);
+
+    QDevice *m_device;
+    QueryKind m_kind;
+    int m_result;
+    QString m_title;
+    bool *m_exchanged;
+    int m_exceptionCode;
+};
+
+// Appends one line to the log of the device's port (nothing for a demo device).
+void logToDevice(QDevice *d, const QString &text);
+
+// The raw exchange of the memory page console, in the calling thread: sends
+// the request and collects whatever comes back within timeoutMs. The answer
+// is returned as received, without checks.
+bool sendUserDatagram(QDevice *d, int timeoutMs, const QByteArray &request, QByteArray &answer,
+                      QString &message);
+
+#endif

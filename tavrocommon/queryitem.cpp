@@ -1,0 +1,13 @@
+#include "tavrocommon/queryitem.h"
+
+#include "tavrocommon/addressmap.h"
+
+const AddressEntry &QueryItem::addressEntry() const
+{
+    return AddressMap::address(key);
+}
+
+quint16 QueryItem::startAddress() const
+{
+    return quint16(offset + addressEntry().reg());
+}
