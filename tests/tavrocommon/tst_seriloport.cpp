@@ -8,7 +8,12 @@
 #include "fixtures/ptypeer.h"
 #include "fixtures/recordingprinter.h"
 
+#include "tavrocommon/basequery.h"
+#include "tavrocommon/devinfo.h"
+#include "tavrocommon/devquery.h"
+#include "tavrocommon/qdevice.h"
 #include "tavrocommon/qtport.h"
+#include "tavrocommon/unlockword.h"
 #include "tavrocommon/serilo.h"
 
 #include <QElapsedTimer>
@@ -95,6 +100,53 @@ private slots:
         port->free();
         port->close();
         QVERIFY(!port->isOpen());
+    }
+
+    // The whole road: a device's read and write queries run in their own
+    // thread, with the port (and the Qt serial port object) handed over to
+    // it, against libmodbus.
+    void queriesAgainstLibmodbus_data() { kinds(); }
+    void queriesAgainstLibmodbus()
+    {
+        QFETCH(QString, kind);
+        MbRtuServer server(9, 19200, 'N', 2);
+        QVERIFY(server.isValid());
+        for (int r = 0; r < 30; ++r)
+            server.setHolding(r, quint16(500 + r));
+        PortPtr port(makePort(kind, server.clientPath()));
+        QVERIFY(port->open(true));
+        QDevice dev;
+        dev.setName(QStringLiteral("line"));
+        dev.setProtocol(dev::Modbus);
+        dev.setSerialSettings(SerialSettings::withRate(19200));
+        dev.setAddress(DevAddress(true, 9));
+        dev.setDetectedInfo(DevInfo(DevInfo::Tavro, 210, 10, 12, false));
+        dev.setPort(port.data());
+        dev.setConnectStatus(QDevice::Connected);
+
+        QVector<quint16> words;
+        {
+            DevQuery q(&dev, QueryKind::Read, QStringLiteral("чтение"));
+            q->bind(0, 157, -1, -1, false, &words, 30, 0);
+            QVERIFY(q.exec(true));
+        }
+        QCOMPARE(words.size(), 30);
+        for (int r = 0; r < 30; ++r)
+            QCOMPARE(words[r], quint16(500 + r));
+
+        QVector<quint16> out = {0x1111, 0x2222, 0x3333};
+        {
+            DevQuery q(&dev, QueryKind::Write, QStringLiteral("запись"));
+            q->bind(0, 157, -1, -1, false, &out, 3, 20);
+            QVERIFY(q.exec(true));
+        }
+        QCOMPARE(server.holding(20), quint16(0x1111));
+        QCOMPARE(server.holding(21), quint16(0x2222));
+        QCOMPARE(server.holding(22), quint16(0x3333));
+        QCOMPARE(server.holding(0), modbusUnlockWord()); // the unlock word went first
+        QVERIFY(!port->isHeld());
+        QCOMPARE(port->thread(), QThread::currentThread());
+        dev.setPort(nullptr);
     }
 
     // The simulated device (used by the other line tests) checked by
