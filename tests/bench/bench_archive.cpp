@@ -1,16 +1,20 @@
 // Benchmark (not a test): reads the Modbus archive block of 16250 registers
-// from the simulated device over a pty, in blocks of 24 registers as the
-// archive reader does, with the device keeping the wire timing of 9600,
+// from the simulated device over a pty, in blocks of 24 registers with one
+// read query each, as the archive reader does, with the device keeping the wire timing of 9600,
 // 19200 and 115200 baud (11 bits a character, 3.5-character gaps). Prints per
 // speed the wire-time lower bound, our time through each serial port kind,
 // libmodbus's time for the same blocks from the same device, and the ratios.
 //
-//   bench_archive [--blocks N] [--kinds serilo,qt] [--rates 9600,19200,115200]
+//   bench_archive [--blocks N] [--kinds serilo,qt,serilo-port,qt-port] [--rates 9600,19200,115200]
 
 #include "fixtures/libmodbus/mbrtuserver.h"
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
 
+#include "tavrocommon/basequery.h"
+#include "tavrocommon/devinfo.h"
+#include "tavrocommon/devquery.h"
+#include "tavrocommon/qdevice.h"
 #include "tavrocommon/qtport.h"
 #include "tavrocommon/serilo.h"
 
@@ -27,6 +31,7 @@ namespace {
 
 const int kArchiveRegisters = 16250;
 const int kBlock = 24;
+const int kArchiveStart = 256; // first register of the archive block
 
 struct Block {
     int start;
@@ -63,9 +68,9 @@ double wireBoundMs(const QVector<Block> &bs, int baud)
     return chars * 11 * 1000.0 / baud;
 }
 
-// Our read: the query engine's pattern of write, then 10 ms waits and reads
-// until the reply is complete.
-qint64 readOurs(Port *port, const QVector<Block> &bs, int baud, bool *ok)
+// The port alone: write, then waits of at most 10 ms and reads until the
+// reply is complete (the query engine's pattern without its thread).
+qint64 readPort(Port *port, const QVector<Block> &bs, int baud, bool *ok)
 {
     *ok = port->attach(QThread::currentThread(), SerialSettings::withRate(baud));
     if (!*ok)
@@ -73,8 +78,8 @@ qint64 readOurs(Port *port, const QVector<Block> &bs, int baud, bool *ok)
     QElapsedTimer t;
     t.start();
     for (const Block &b : bs) {
-        const QByteArray reply = exchange(port, mbframe::readHolding(1, quint16(b.start), quint16(b.count)),
-                                          5 + 2 * b.count, 2000);
+        const QByteArray reply = exchange(
+            port, mbframe::readHolding(1, quint16(kArchiveStart + b.start), quint16(b.count)), 5 + 2 * b.count, 2000);
         if (!check(b.start, mbframe::registers(reply))) {
             *ok = false;
             break;
@@ -82,6 +87,35 @@ qint64 readOurs(Port *port, const QVector<Block> &bs, int baud, bool *ok)
     }
     const qint64 ms = t.elapsed();
     port->free();
+    return ms;
+}
+
+// Our read: one read query of the archive parameter per block, as the
+// archive reader runs them (query thread, port hand-over, reply analysis).
+qint64 readOurs(Port *port, const QVector<Block> &bs, int baud, bool *ok)
+{
+    QDevice dev;
+    dev.setName(QStringLiteral("bench"));
+    dev.setProtocol(dev::Modbus);
+    dev.setSerialSettings(SerialSettings::withRate(baud));
+    dev.setAddress(DevAddress(true, 1));
+    dev.setDetectedInfo(DevInfo(DevInfo::Tavro, 210, 10, 12, false));
+    dev.setPort(port);
+    dev.setConnectStatus(QDevice::Connected);
+    *ok = true;
+    QElapsedTimer t;
+    t.start();
+    for (const Block &b : bs) {
+        QVector<quint16> words;
+        DevQuery q(&dev, QueryKind::Read, QStringLiteral("Архив"));
+        q->bind(0, 109, -1, -1, false, &words, b.count, qint16(b.start));
+        if (!q.exec(true) || !check(b.start, words)) {
+            *ok = false;
+            break;
+        }
+    }
+    const qint64 ms = t.elapsed();
+    dev.setPort(nullptr);
     return ms;
 }
 
@@ -95,7 +129,7 @@ qint64 readLibmodbus(const QString &path, const QVector<Block> &bs, int baud, bo
     for (const Block &b : bs) {
         if (!*ok)
             break;
-        *ok = client.readHolding(b.start, b.count, &values) && check(b.start, values);
+        *ok = client.readHolding(kArchiveStart + b.start, b.count, &values) && check(b.start, values);
     }
     return t.elapsed();
 }
@@ -106,7 +140,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     int limit = 1 << 30;
-    QStringList kinds = {QStringLiteral("serilo"), QStringLiteral("qt")};
+    // serilo, qt: through read queries; serilo-port, qt-port: the port alone.
+    QStringList kinds = {QStringLiteral("serilo"), QStringLiteral("qt"), QStringLiteral("serilo-port")};
     QList<int> rates = {9600, 19200, 115200};
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -130,7 +165,7 @@ int main(int argc, char *argv[])
         QVector<quint16> image(kArchiveRegisters);
         for (int r = 0; r < kArchiveRegisters; ++r)
             image[r] = pattern(r);
-        line.device().setHoldingRange(0, image);
+        line.device().setHoldingRange(kArchiveStart, image);
     }
     const QVector<Block> bs = blocks(limit);
 
@@ -149,10 +184,11 @@ int main(int argc, char *argv[])
                           .arg(lib / bound, 0, 'f', 3)
                           .arg(libOk ? QString() : QStringLiteral(" FAILED"));
         for (const QString &kind : kinds) {
-            Port *port = kind == QLatin1String("qt") ? static_cast<Port *>(new QtPort(ConnectOptions(line.path())))
+            Port *port = kind.startsWith(QLatin1String("qt")) ? static_cast<Port *>(new QtPort(ConnectOptions(line.path())))
                                                      : new Serilo(ConnectOptions(line.path()));
             bool ok = port->open(false);
-            const qint64 ms = ok ? readOurs(port, bs, baud, &ok) : -1;
+            const bool portOnly = kind.endsWith(QLatin1String("-port"));
+            const qint64 ms = !ok ? -1 : portOnly ? readPort(port, bs, baud, &ok) : readOurs(port, bs, baud, &ok);
             if (port->isOpen())
                 port->close();
             delete port;
