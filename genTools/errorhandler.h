@@ -16,7 +16,9 @@ class QDateTime;
 //   "<TYPE padded to 19 characters><title>\r\n"
 //   "<details>\r\n"
 // Assertions and shown errors also go to the printer of the calling thread, or
-// to the default printer when the thread has none.
+// to the default printer when the thread has none. Qt's own messages (qDebug,
+// qWarning, ...) are reported too: after start-up a GUI-thread qDebug shows a
+// message box, so trace with debugOut (genTools/traces.h) instead.
 namespace geh {
 
 enum MessageType { ASSERT = 0, ERROR = 1, INFORMATION = 2, WARNING = 3 };

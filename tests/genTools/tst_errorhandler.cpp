@@ -229,17 +229,28 @@ private slots:
         QCOMPARE(records().size(), 1); // the refusal itself is not logged
     }
 
-    // Threads register, use and remove their own printers while others report
-    // through the default one; nothing is lost or crosses over.
+    // Threads register, look up and remove their own printers at once; each
+    // sees only its own, and reports reach the right printer.
     void threadPrintersUnderLoad()
     {
         RecordingPrinter fallback;
-        const int threads = 8, rounds = 100;
+        geh::ErrorHandler *h = geh::ErrorHandler::instance();
+        geh::QMessagePrinter *defaultPrinter = h->printer();
+        const int threads = 8, rounds = 20000;
         QAtomicInt wrong;
         QList<QThread *> list;
         for (int i = 0; i < threads; ++i) {
             list.append(QThread::create([&, i] {
+                geh::QCustomMessagePrinter mine;
                 for (int r = 0; r < rounds; ++r) {
+                    h->setPrinter(&mine, true, false);
+                    if (h->printer() != &mine)
+                        wrong.ref();
+                    h->removeThreadPrinters();
+                    if (h->printer() != defaultPrinter)
+                        wrong.ref();
+                }
+                for (int r = 0; r < 20; ++r) {
                     RecordingPrinter own(RecordingPrinter::CurrentThread);
                     GEH_ASSERT(r < 0);
                     if (own.count() != 1)
@@ -257,7 +268,7 @@ private slots:
         }
         QCOMPARE(wrong.loadRelaxed(), 0);
         QCOMPARE(fallback.count(), 0);
-        QCOMPARE(records().size(), threads * rounds + threads / 2 * rounds);
+        QCOMPARE(records().size(), threads * 20 + threads / 2 * 20);
     }
 
     // Concurrent first use builds one handler.

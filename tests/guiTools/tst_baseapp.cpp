@@ -151,6 +151,24 @@ private slots:
         QCOMPARE(cap.take(), QByteArray("*** T (hidden) *** \r\nflush: BitBlt failed\r\n"));
     }
 
+    // An event handler that reports while a box is open gets its own box on
+    // top (reports from inside a printer are otherwise cut to the console).
+    void reportWhileABoxIsOpen()
+    {
+        BoxSeen outer, inner;
+        QTimer::singleShot(20, [&] {
+            closeNextBox(&inner);
+            GEH_ASSERT(!"nested");
+            closeNextBox(&outer);
+        });
+        GEH_SET_LAST_ERROR(QStringLiteral("first"), QString());
+        GEH_SHOW_LAST_ERROR();
+        QVERIFY(inner.shown);
+        QVERIFY(inner.text.endsWith(QStringLiteral("!\"nested\"")));
+        QVERIFY(outer.shown);
+        QCOMPARE(outer.text, QStringLiteral("first"));
+    }
+
     // A worker thread without a printer of its own gets no widget: its report
     // goes to the console and the log.
     void workerReportNeverBuildsABox()
