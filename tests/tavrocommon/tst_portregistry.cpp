@@ -1,0 +1,186 @@
+// The port registry: sharing a line, the kind chosen by line and setting,
+// modem lines shared only by one call, and no lock held while a port opens.
+
+#include "fixtures/fakemodem.h"
+#include "fixtures/mbsimline.h"
+#include "fixtures/portprobe.h"
+#include "fixtures/recordingprinter.h"
+
+#include "tavrocommon/inetport.h"
+#include "tavrocommon/mdmport.h"
+#include "tavrocommon/portregistry.h"
+#include "tavrocommon/qtport.h"
+#include "tavrocommon/serilo.h"
+
+#include "guiTools/smartsettings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+ConnectOptions modemLine(const QString &path, const QString &number)
+{
+    ConnectOptions o(path);
+    o.line.type = CommSettings::Csd;
+    o.line.name = number;
+    o.line.number = number;
+    o.line.serial = SerialSettings::defaults();
+    return o;
+}
+
+} // namespace
+
+class TestPortRegistry : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir::setCurrent(m_dir.path());
+        SmartSettings::setBaseDirForTesting(m_dir.path());
+        SmartSettings::setFileName(QStringLiteral("conf.ini"));
+    }
+
+    // Two devices on one serial line: one port, opened once; the statistics
+    // report is written when the last user lets go.
+    void twoDevicesShareOneLine()
+    {
+        MbSimLine line(1);
+        {
+            auto l = line.lock();
+            line.device().setHolding(0, 0x55);
+        }
+        PortRef first, second;
+        QVERIFY(first.connect(ConnectOptions(line.path())));
+        Port *port = first.get();
+        QVERIFY(qobject_cast<Serilo *>(port));
+        LogCatcher log(port->log());
+        QVERIFY(second.connect(ConnectOptions(line.path())));
+        QCOMPARE(second.get(), port);
+        QCOMPARE(PortRegistry::instance()->userCount(port), 2);
+        QCOMPARE(log.count(QStringLiteral("Открываем ")), 0); // not opened again
+        QCOMPARE(PortRegistry::instance()->connectOptions(line.path()).comPortName, line.path());
+
+        QVERIFY(second->attach(QThread::currentThread(), SerialSettings::withRate(9600)));
+        QCOMPARE(mbframe::registers(exchange(port, mbframe::readHolding(1, 0, 1), 7)), QVector<quint16>({0x55}));
+        port->stats().addEvent(0, 5, mbframe::readHolding(1, 0, 1), true);
+        second->free();
+
+        first.release();
+        QVERIFY(first.isNull());
+        QCOMPARE(PortRegistry::instance()->userCount(port), 1);
+        QVERIFY(port->isOpen());
+        QVERIFY(!log.has(QStringLiteral("Статистика соединения")));
+
+        log.forget();
+        second.release();
+        QVERIFY(log.has(QStringLiteral("Закрываем порт")));
+        QVERIFY(log.has(QStringLiteral("Статистика соединения")));
+        QVERIFY(PortRegistry::instance()->connectOptions(line.path()).comPortName.isEmpty());
+    }
+
+    void kindBySettingAndLine()
+    {
+        MbSimLine line;
+        MbSimTcp server;
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), false);
+        PortRef serial;
+        QVERIFY(serial.connect(ConnectOptions(line.path())));
+        QVERIFY(qobject_cast<QtPort *>(serial.get()));
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), true);
+
+        // Two TCP connection records to one host and port: one port.
+        ConnectOptions a, b;
+        a.line.type = b.line.type = CommSettings::Tcp;
+        a.line.hostAddress = b.line.hostAddress = QStringLiteral("127.0.0.1");
+        a.line.tcpPort = b.line.tcpPort = server.port();
+        a.line.name = QStringLiteral("one");
+        b.line.name = QStringLiteral("two");
+        PortRef ta, tb;
+        QVERIFY(ta.connect(a));
+        QVERIFY(tb.connect(b));
+        QVERIFY(qobject_cast<InetPort *>(ta.get()));
+        QCOMPARE(ta.get(), tb.get());
+        ta.release();
+        tb.release();
+        serial.release();
+    }
+
+    void failedOpenRegistersNothing()
+    {
+        RecordingPrinter rec;
+        PortRef ref;
+        QVERIFY(!ref.connect(ConnectOptions(QStringLiteral("/dev/no-such-tty"))));
+        QVERIFY(ref.isNull());
+        QCOMPARE(rec.last().text, QStringLiteral("Не удалось открыть порт /dev/no-such-tty"));
+        QVERIFY(PortRegistry::instance()->connectOptions(QStringLiteral("/dev/no-such-tty")).comPortName.isEmpty());
+    }
+
+    // A modem line carries one call: a device with another number (or a
+    // direct device) on the same serial port is refused, one with the same
+    // number rides along.
+    void modemLineSharedOnlyBySameNumber()
+    {
+        FakeModem modem;
+        RecordingPrinter rec;
+        PortRef first, same, other, direct;
+        QVERIFY(first.connect(modemLine(modem.path(), QStringLiteral("111"))));
+        QVERIFY(qobject_cast<MdmPort *>(first.get()));
+        QVERIFY(same.connect(modemLine(modem.path(), QStringLiteral("111"))));
+        QCOMPARE(same.get(), first.get());
+
+        QVERIFY(!other.connect(modemLine(modem.path(), QStringLiteral("222"))));
+        QVERIFY(rec.last().text.contains(QStringLiteral("уже занят")));
+        QVERIFY(rec.last().text.contains(QStringLiteral("111")));
+        QVERIFY(!direct.connect(ConnectOptions(modem.path())));
+        QCOMPARE(modem.commands().count(QStringLiteral("ATD111")), 1);
+        QCOMPARE(modem.commands().count(QStringLiteral("ATD222")), 0);
+        same.release();
+        first.release();
+    }
+
+    // While a modem dials, the caller's events run; a handler that reaches
+    // the registry then must not block, and a second caller for the same
+    // line (another thread) waits and gets the same port.
+    void noLockHeldWhileDialling()
+    {
+        FakeModem modem;
+        modem.setDialDelay(500);
+        MbSimLine other;
+        bool handled = false;
+        PortRef fromHandler;
+        QTimer::singleShot(50, [&] {
+            PortRegistry::instance()->connectOptions(modem.path());
+            handled = fromHandler.connect(ConnectOptions(other.path()));
+        });
+        Port *fromThread = nullptr;
+        std::thread second([&] {
+            QThread::msleep(100);
+            PortRef ref;
+            if (ref.connect(modemLine(modem.path(), QStringLiteral("333"))))
+                fromThread = ref.get(); // handed back by the main thread below
+        });
+        PortRef first;
+        QVERIFY(first.connect(modemLine(modem.path(), QStringLiteral("333"))));
+        second.join();
+        QVERIFY(handled);
+        QCOMPARE(fromThread, first.get());
+        QCOMPARE(modem.commands().count(QStringLiteral("ATD333")), 1);
+        QCOMPARE(PortRegistry::instance()->userCount(first.get()), 2);
+        PortRegistry::instance()->remove(first.get()); // the thread's user
+        first.release();
+        fromHandler.release();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortRegistry)
+#include "tst_portregistry.moc"
