@@ -1,6 +1,8 @@
 #include "genTools/errorhandler.h"
 #include "genTools/trefcode.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
@@ -9,13 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QStringList g_reports;
-
-void recordReport(void *, const QString &, const QString &text, const QString &, int)
-{
-    g_reports.append(text);
-}
 
 // Captures what the code under test writes to standard output.
 class StdoutCapture {
@@ -106,6 +101,7 @@ QList<int> toInts(const QList<tRefCode> &codes)
 
 class TestRefCode : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 
     TestProvider *m_provider = nullptr;
 
@@ -117,22 +113,18 @@ class TestRefCode : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(recordReport, nullptr), false);
-    }
-    void init() { g_reports.clear(); }
+    void init() { m_rec.clear(); }
 
     // Must run first: the registry starts with the provider that knows nothing.
     void baseProviderReportsOnceAndStaysEmpty()
     {
         QCOMPARE(tRefCode(5).name(Declared), QString());
-        QCOMPARE(g_reports.size(), 1);
-        QVERIFY(g_reports.first().endsWith(QStringLiteral("\r\n0")));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY(m_rec.texts().first().endsWith(QStringLiteral("\r\n0")));
         QCOMPARE(tRefCode(5).name(Declared), QString());
         QVERIFY(tRefCode::codes(Declared).isEmpty());
         QVERIFY(!tRefCode::typeExists(Declared));
-        QCOMPARE(g_reports.size(), 1);
+        QCOMPARE(m_rec.texts().size(), 1);
     }
 
     // Runs right after the registry was loaded from the base provider: the
@@ -143,7 +135,7 @@ private slots:
         QVERIFY(tRefCode::typeExists(Declared));
         QVERIFY(!tRefCode::typeExists(Ordered));
         tRefCode::setProvider(nullptr);
-        QCOMPARE(g_reports.size(), 1);
+        QCOMPARE(m_rec.texts().size(), 1);
         QCOMPARE(tRefCode(3).name(Declared), QStringLiteral("Apple"));
     }
 
@@ -291,7 +283,7 @@ private slots:
         tRefCode::setProvider(new EmptyRefCodeProvider);
         QVERIFY(!tRefCode::insertCode(Declared, QStringLiteral("x")));
         QVERIFY(!tRefCode::modifyCode(Declared, 3, QStringLiteral("x"), false));
-        QCOMPARE(g_reports.size(), 2);
+        QCOMPARE(m_rec.texts().size(), 2);
     }
 
     void packedKeys_data()
@@ -315,14 +307,14 @@ private slots:
         const RefKey back(key.toVariant());
         QCOMPARE(int(back.type), type);
         QCOMPARE(int(back.code), code);
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
     }
 
     void keyFromNonIntegerVariant()
     {
         const RefKey key(QVariant(QStringLiteral("65541")));
-        QCOMPARE(g_reports.size(), 1);
-        QVERIFY(g_reports.first().contains(QStringLiteral("v.type() == QVariant::Int")));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY(m_rec.texts().first().contains(QStringLiteral("v.type() == QVariant::Int")));
         QCOMPARE(key, RefKey(1, 5));
     }
 
@@ -393,7 +385,7 @@ private slots:
     {
         const QString got = tRefCode::sqlCondition(tRefCodeSet(QSet<qint16>{3}), "x) or (1=1", 0);
         QCOMPARE(got, QStringLiteral(" 1=0 /* false statement */ and "));
-        QCOMPARE(g_reports.size(), 1);
+        QCOMPARE(m_rec.texts().size(), 1);
         QCOMPARE(tRefCode::sqlCondition(tRefCodeSet(QSet<qint16>{3}), "d.kind", 0), QStringLiteral(" d.kind in (3) and "));
     }
 

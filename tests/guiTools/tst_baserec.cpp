@@ -1,19 +1,14 @@
 #include "genTools/errorhandler.h"
 #include "guiTools/tbaserec.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QHash>
 #include <QtTest>
 
 #include <algorithm>
 
 namespace {
-
-QStringList g_reports;
-
-void recordReport(void *, const QString &, const QString &text, const QString &, int)
-{
-    g_reports.append(text);
-}
 
 // A record with a name and a number; its own comparison sorts by the number
 // in the asked order, and it counts its destructions.
@@ -46,12 +41,9 @@ QStringList names(const tBaseRecList &list)
 
 class TestBaseRec : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(recordReport, nullptr), false);
-    }
-    void init() { g_reports.clear(); }
+    void init() { m_rec.clear(); }
 
     // Must run before anything else makes an identifier.
     void fabricatedIds()
@@ -98,14 +90,14 @@ private slots:
         const QVariant n = normalizeId(id);
         QCOMPARE(n.type(), normalized.type());
         QCOMPARE(n, normalized);
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
     }
 
     void otherIdKindIsReportedAndNull()
     {
         QVERIFY(tBaseRec::isNull(QVariant(5)));
-        QCOMPARE(g_reports.size(), 1);
-        QVERIFY(g_reports.first().endsWith(QStringLiteral("\r\n0")));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY(m_rec.texts().first().endsWith(QStringLiteral("\r\n0")));
         QCOMPARE(qHash(QVariant(5.5), 9u), 9u);
         QVERIFY(idEquals(QVariant(5), QVariant()));
     }
@@ -148,11 +140,11 @@ private slots:
         tBaseRec ten(QVariant(10LL)), nine(QVariant(9LL));
         QVERIFY(nine.compare(&ten, sortInfo()));
         QVERIFY(!ten.compare(&nine, sortInfo()));
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
 
         // An unknown type is reported and sorts by name.
         QVERIFY(list[1]->tBaseRec::compare(list[0], sortInfo(0, Qt::AscendingOrder, 7))); // "a" < "b"
-        QCOMPARE(g_reports.size(), 1);
+        QCOMPARE(m_rec.texts().size(), 1);
 
         NumRec::destroyed = 0;
         clearRecList(list);

@@ -1,6 +1,6 @@
 #include "guiTools/baserecgui.h"
 
-#include "fixtures/assertlog.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/namedrecords.h"
 
@@ -124,9 +124,9 @@ private slots:
         QCOMPARE(combo.currentText(), QStringLiteral("Новая"));
         QCOMPARE(combo.currentId(), QVariant(QStringLiteral("z1")));
 
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         combo.setCurrentId(static_cast<const tBaseRec *>(nullptr));
-        QVERIFY(asserts.onlyOne(QStringLiteral("itemToAdd")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("itemToAdd")});
         QCOMPARE(combo.currentText(), QStringLiteral("Новая"));
 
         QBaseRecCombo plain(nullptr, false, QString());

@@ -1,19 +1,14 @@
 #include "fixtures/tablefixture.h"
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QFont>
 #include <QtTest>
 
 using namespace tablefixture;
 
 namespace {
-
-QStringList g_reports;
-
-void recordReport(void *, const QString &, const QString &text, const QString &, int)
-{
-    g_reports.append(text);
-}
 
 QStringList names(const QBaseTableModel &m)
 {
@@ -27,6 +22,7 @@ QStringList names(const QBaseTableModel &m)
 
 class TestBaseTableModel : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 
     QSharedPointer<LoaderState> m_state;
     RowModel *m_model = nullptr;
@@ -34,13 +30,9 @@ class TestBaseTableModel : public QObject {
     int m_ends = 0;
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(recordReport, nullptr), false);
-    }
     void init()
     {
-        g_reports.clear();
+        m_rec.clear();
         m_state.reset(new LoaderState);
         m_state->rows = {row(1, "b", 20), row(2, "c", 10), row(3, "a", 30)};
         m_model = new RowModel;
@@ -139,7 +131,7 @@ private slots:
         QVERIFY(!nullId.data(UniqueIdRole).isValid());
         QCOMPARE(int(m_model->flags(plain)), 33);
         QVERIFY(!m_model->index(0, 0).sibling(5, 0).data(UniqueIdRole).isValid());
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
     }
 
     void lookups()
@@ -153,13 +145,13 @@ private slots:
         QCOMPARE(m_model->recByUniqueId(QVariant(1LL))->comboName(), QStringLiteral("one"));
         // All null identifiers are equal: the first record with one is found.
         QCOMPARE(m_model->recByUniqueId(QVariant())->comboName(), QStringLiteral("first null"));
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
 
         QVERIFY(!m_model->recByRow(3));
         QVERIFY(!m_model->recByRow(-1));
         QVERIFY(!m_model->recByUniqueId(QVariant(99LL)));
-        QCOMPARE(g_reports.size(), 3);
-        QVERIFY(g_reports.first().contains(QStringLiteral("row < m_data.count() && row >= 0")));
+        QCOMPARE(m_rec.texts().size(), 3);
+        QVERIFY(m_rec.texts().first().contains(QStringLiteral("row < m_data.count() && row >= 0")));
     }
 
     void loaderOwnership()

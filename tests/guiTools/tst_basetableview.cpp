@@ -4,6 +4,8 @@
 #include "guiTools/qbasetableview.h"
 #include "guiTools/smartsettings.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -20,13 +22,6 @@ using namespace tablefixture;
 
 namespace {
 
-QStringList g_reports;
-
-void recordReport(void *, const QString &, const QString &text, const QString &, int)
-{
-    g_reports.append(text);
-}
-
 QByteArray cp1251(const QString &text)
 {
     return QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
@@ -42,6 +37,7 @@ QByteArray readAll(const QString &path)
 
 class TestBaseTableView : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 
     QTemporaryDir m_dir;
     QSharedPointer<LoaderState> m_state;
@@ -72,9 +68,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         SmartSettings::setFileName(QStringLiteral("conf.ini"));
         SmartSettings::setBaseDirForTesting(m_dir.path());
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(recordReport, nullptr), false);
     }
-    void init() { g_reports.clear(); }
+    void init() { m_rec.clear(); }
     void cleanup()
     {
         delete m_view; // deletes the model and its loader
@@ -228,8 +223,8 @@ private slots:
         m_view->setLoader(new RowLoader(m_state), true);
         const QString path = m_dir.filePath(QStringLiteral("no/such/folder/x.csv"));
         QVERIFY(!m_view->exportToFile(path));
-        QCOMPARE(g_reports.size(), 1);
-        QCOMPARE(g_reports.first(), QString::fromUtf8("Не удалось открыть файл \"%1\"").arg(path));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QCOMPARE(m_rec.texts().first(), QString::fromUtf8("Не удалось открыть файл \"%1\"").arg(path));
         QVERIFY(!geh::ErrorHandler::instance()->hasLastError());
     }
 

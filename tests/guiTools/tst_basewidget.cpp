@@ -4,6 +4,8 @@
 #include "guiTools/qbasetableview.h"
 #include "guiTools/smartsettings.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,13 +20,6 @@
 using namespace tablefixture;
 
 namespace {
-
-QStringList g_reports;
-
-void recordReport(void *, const QString &, const QString &text, const QString &, int)
-{
-    g_reports.append(text);
-}
 
 // The save dialog replaced: records what it proposed, answers the next name.
 QStringList g_proposed;
@@ -84,6 +79,7 @@ QByteArray readAll(const QString &path)
 
 class TestBaseWidget : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 
     QTemporaryDir m_dir;
 
@@ -94,12 +90,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         SmartSettings::setFileName(QStringLiteral("conf.ini"));
         SmartSettings::setBaseDirForTesting(m_dir.path());
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(recordReport, nullptr), false);
         BaseWidget::setSaveFileNameFunc(fakeSaveDialog);
     }
     void init()
     {
-        g_reports.clear();
+        m_rec.clear();
         g_proposed.clear();
     }
 
@@ -226,10 +221,10 @@ private slots:
         alone.setLoader(new RowLoader(state), false);
         alone.refreshPage();
         QCOMPARE(state->calls, 1);
-        QVERIFY(g_reports.isEmpty());
+        QVERIFY(m_rec.texts().isEmpty());
         QVERIFY(!alone.findPage(true));
-        QCOMPARE(g_reports.size(), 1);
-        QVERIFY(g_reports.first().endsWith(QStringLiteral("\r\npage")));
+        QCOMPARE(m_rec.texts().size(), 1);
+        QVERIFY(m_rec.texts().first().endsWith(QStringLiteral("\r\npage")));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "guiTools/fidatetimeinterval.h"
 #include "guiTools/smartlineedit.h"
 
-#include "fixtures/assertlog.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/tempsettings.h"
 
 #include <QCheckBox>
@@ -230,47 +230,47 @@ private slots:
 
     void misuseIsReported()
     {
-        AssertLog asserts; // outlives the box
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog); // outlives the box
         QFilterBox box(QStringLiteral("Фильтр"));
         QSignalSpy spy(&box, &QFilterBox::filterChanged);
 
         box.apply(); // without an apply button it still announces
-        QVERIFY(asserts.onlyOne(QStringLiteral("m_stdApplyBtn")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("m_stdApplyBtn")});
         QCOMPARE(spy.count(), 1);
-        asserts.texts.clear();
+        asserts.clear();
 
         box.addResetButton();
         QPushButton *firstReset = box.resetButton();
         box.addResetButton();
-        QVERIFY(asserts.onlyOne(QStringLiteral("!m_stdResetBtn")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("!m_stdResetBtn")});
         QVERIFY(box.resetButton() != firstReset);
-        asserts.texts.clear();
+        asserts.clear();
         box.addButtons();
-        QVERIFY(asserts.onlyOne(QStringLiteral("!m_stdResetBtn && !m_stdApplyBtn")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("!m_stdResetBtn && !m_stdApplyBtn")});
         QVERIFY(box.applyButton());
-        asserts.texts.clear();
+        asserts.clear();
 
         // The checked cast: null and a wrong kind are reported, never used.
         QCOMPARE(CAST<QGridLayout>(box.layout()), box.grid());
-        QVERIFY(asserts.texts.isEmpty());
+        QVERIFY(asserts.conditions().isEmpty());
         QLayout *none = nullptr;
         QVERIFY(!CAST<QGridLayout>(none));
-        QVERIFY(asserts.onlyOne(QStringLiteral("p")));
-        asserts.texts.clear();
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("p")});
+        asserts.clear();
         QObject *notAButton = box.layout();
         QVERIFY(!CAST<QPushButton>(notAButton));
-        QVERIFY(asserts.onlyOne(QStringLiteral("rightKind")));
-        asserts.texts.clear();
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("rightKind")});
+        asserts.clear();
 
         // A kind without a state of its own; the box's save at its end is
         // reported too, while the log still listens.
         StatelessItem *bare = new StatelessItem(&box, QStringLiteral("Пусто"));
         QCOMPARE(box.items().size(), 1);
         QVERIFY(!bare->state().isValid());
-        QVERIFY(asserts.onlyOne(QStringLiteral("0")));
-        asserts.texts.clear();
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("0")});
+        asserts.clear();
         bare->setState(5);
-        QVERIFY(asserts.onlyOne(QStringLiteral("0")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("0")});
     }
 
     void itemVisibility()

@@ -1,6 +1,6 @@
 #include "guiTools/smallclasses.h"
 
-#include "fixtures/assertlog.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/memoryrefprovider.h"
 #include "fixtures/modalrecorder.h"
 
@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(plain.currentCode().code(), -1);
         QVERIFY(!plain.completer());
 
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         plain.addItem(tRefCode(0));
-        QVERIFY(asserts.onlyOne(QStringLiteral("m_withEmpty")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("m_withEmpty")});
     }
 
     void comboTypeAndRestriction()
@@ -168,9 +168,9 @@ private slots:
         QVERIFY(!refCodeColor(Switch, 2, Fore).isValid());
         QVERIFY(refCodeIcon(Units, 1).isNull());
 
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         QCOMPARE(&rightMap(7), &rightMap(Back));
-        QVERIFY(asserts.onlyOne(QStringLiteral("v == Fore || v == Back")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("v == Fore || v == Back")});
     }
 };
 

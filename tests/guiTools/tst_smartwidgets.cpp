@@ -1,7 +1,7 @@
 #include "guiTools/smallclasses.h"
 #include "guiTools/smartsettings.h"
 
-#include "fixtures/assertlog.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/modalrecorder.h"
 
 #include <QCompleter>
@@ -114,9 +114,9 @@ private slots:
         c.setCanInsert(true);
         QCOMPARE(c.insertPolicy(), QComboBox::InsertAtBottom);
 
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         c.addCompleter();
-        QVERIFY(asserts.onlyOne(QStringLiteral("!completer()")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("!completer()")});
 
         c.removeCompleter();
         QVERIFY(!c.isEditable());
@@ -280,10 +280,10 @@ private slots:
         t.setTabVisibility(a, true);
 
         // Showing a page that was never hidden is reported and gets "...".
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         QWidget *c = new QWidget;
         t.setTabVisibility(c, true);
-        QVERIFY(asserts.onlyOne(QStringLiteral("m_tabTitles.contains(w)")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("m_tabTitles.contains(w)")});
         QCOMPARE(t.tabText(t.indexOf(c)), QStringLiteral("..."));
     }
 

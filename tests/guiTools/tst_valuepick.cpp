@@ -1,6 +1,6 @@
 #include "guiTools/smartfunctions.h"
 
-#include "fixtures/assertlog.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/memoryrefprovider.h"
 #include "fixtures/modalrecorder.h"
 
@@ -118,10 +118,10 @@ private slots:
     {
         ModalRecorder boxes;
         boxes.choose(QStringLiteral("Насос 9"));
-        AssertLog asserts;
+        RecordingPrinter asserts(RecordingPrinter::CurrentThread, RecordingPrinter::TempLog);
         tRefCode refCode(5);
         QVERIFY(!getRefValue(QString(), QString(), Pumps, tRefCode(-1), refCode));
-        QVERIFY(asserts.onlyOne(QStringLiteral("tRefCode::isValidCode(refType, refCode.code())")));
+        QCOMPARE(asserts.conditions(), QStringList{QStringLiteral("tRefCode::isValidCode(refType, refCode.code())")});
     }
 
     void baseRecValue_data()

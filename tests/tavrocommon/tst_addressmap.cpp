@@ -1,4 +1,4 @@
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "tavrocommon/addressmap.h"
 #include "tavrocommon/devprotocol.h"
 #include "tavrocommon/mbaddressentry.h"
@@ -31,7 +31,7 @@ class TestAddressMap : public QObject {
 private slots:
     void initTestCase()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         // Per id 9001 every combination of loop and model; 9002 only the
         // any-loop any-model row; 9003 only a loop-0 any-model row.
         AddressMap::add(new TestEntry(AddressKey(O, 9001, 0, 10), 1));
@@ -83,7 +83,7 @@ private slots:
         QFETCH(int, model);
         QFETCH(bool, dup);
         QFETCH(int, reg);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         const AddressEntry &e = AddressMap::address(AddressKey(protocol, id, loop, model, dup));
         if (reg < 0) {
             QVERIFY(e.isInvalid());
@@ -102,7 +102,7 @@ private slots:
 
     void keyWithoutModelIsAssertedAndStillLooksUp()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         const AddressEntry &e = AddressMap::address(AddressKey(O, 9002, 0, -1));
         QCOMPARE(int(e.reg()), 5);
         QCOMPARE(rec.asserts(), 1);
@@ -111,7 +111,7 @@ private slots:
 
     void duplicateKeyReportedAndReplaced()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         AddressMap::add(new TestEntry(AddressKey(M, 9010, -1, -1), 7, "first"));
         AddressMap::add(new TestEntry(AddressKey(M, 9010, -1, -1), 8, "second"));
         QCOMPARE(rec.errors(), 1);
@@ -146,7 +146,7 @@ private slots:
         QFETCH(bool, hasTwin);
         QFETCH(int, twinMemKind);
         QFETCH(int, twinAddr);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         static int id = 9100;
         ++id;
         // The constructor registers the row itself, with its twin.
@@ -182,7 +182,7 @@ private slots:
 
     void getOfTheOtherProtocolGivesBlankEntry()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         // Modbus lookups force the protocol; 9001 exists for Orvex only.
         const MbAddressEntry mb = MbAddressEntry::get(AddressKey(O, 9001, 0, 10));
         QCOMPARE(mb.key(), AddressKey(0, 0, -1, -1));

@@ -3,17 +3,11 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 namespace {
-
-QStringList g_asserts;
-
-void record(void *, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        g_asserts << text.section(QStringLiteral("\r\n"), -1);
-}
 
 const QByteArray reqA("\x01\x03\x00\x10\x00\x02", 6);
 const QByteArray ansA("\x01\x03\x04\x00\x2A\x00\x2B", 7);
@@ -52,12 +46,9 @@ struct Line {
 
 class TestAnswerTracker : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, nullptr), false);
-    }
-    void init() { g_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     // A request sent three times, answered on the third attempt; the answers
     // to the first two attempts arrive late, before or during the next request.
@@ -100,7 +91,7 @@ private slots:
         QVERIFY(!l.tracker.canCut());
         QCOMPARE(l.tracker.pending(), 0);
         QCOMPARE(l.statuses(), QStringLiteral("LLo"));
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     void identicalRequestsAreRepeats()
@@ -155,7 +146,7 @@ private slots:
         l.tracker.setSend(reqA);
         QCOMPARE(l.statuses(), before);
         QCOMPARE(l.tracker.pending(), 0);
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     // A poll retried after an answered one: the late answer of the retried
@@ -169,7 +160,7 @@ private slots:
         l.tracker.addRead(ansB); // the timed-out attempt's answer
         l.tracker.setSend(reqA);
         QCOMPARE(l.statuses(), QStringLiteral("oLo"));
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     // Bytes arriving during a request may be the start of a late answer.
@@ -191,7 +182,7 @@ private slots:
         l.tracker.cutPreviousAnswer(buffer);
         QCOMPARE(buffer, ansB.left(2));
         QCOMPARE(l.statuses(), QStringLiteral("Lo"));
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     void trackerInconsistencies()
@@ -200,11 +191,11 @@ private slots:
         l.answered(reqA, ansA);
         l.tracker.setSend(reqB);
         QVERIFY(!l.tracker.canBePreviousAnswer());
-        QCOMPARE(g_asserts, QStringList{"aggregateAnswer.count()"});
+        QCOMPARE(m_rec.conditions(), QStringList{"aggregateAnswer.count()"});
         l.tracker.addRead(ansB);
         QByteArray foreign("\x55\x66", 2);
         l.tracker.cutPreviousAnswer(foreign);
-        QCOMPARE(g_asserts, (QStringList{"aggregateAnswer.count()", "aggregateAnswer.endsWith(v)"}));
+        QCOMPARE(m_rec.conditions(), (QStringList{"aggregateAnswer.count()", "aggregateAnswer.endsWith(v)"}));
     }
 
     // Closing the port accounts for late answers read while draining it.
@@ -218,7 +209,7 @@ private slots:
         l.tracker.finish();
         QCOMPARE(l.statuses(), QStringLiteral("LLo"));
         QCOMPARE(l.tracker.pending(), 0);
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 };
 

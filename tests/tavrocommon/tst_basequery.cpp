@@ -1,5 +1,5 @@
 #include "fixtures/mbsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
 #include "tavrocommon/basequery.h"
@@ -182,7 +182,7 @@ void TestBaseQuery::readIsCancelledWriteIsNot()
 
 void TestBaseQuery::strayExceptionFailsTheQuery()
 {
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     QDevice demo;
     demo.setDemo(true);
     demo.setProtocol(dev::Modbus);

@@ -4,6 +4,8 @@
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,20 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Recorder {
-    QStringList errors;  // text and details of shown errors
-    QStringList asserts; // conditions
-};
-
-void record(void *data, const QString &, const QString &text, const QString &details, int type)
-{
-    auto *r = static_cast<Recorder *>(data);
-    if (type == geh::ASSERT)
-        r->asserts << text.section(QStringLiteral("\r\n"), -1);
-    else
-        r->errors << text + details;
-}
 
 // Writes a connection file as Windows-1251 bytes.
 void writeFile(const QString &path, const QString &content)
@@ -60,21 +48,28 @@ CommSettings tcp(const QString &name, const QString &host, quint16 port)
 class TestCommSettings : public QObject {
     Q_OBJECT
     QTemporaryDir *m_dir = nullptr;
-    Recorder m_rec;
+    RecordingPrinter m_rec;
+
+    // Text and details of each report other than an assertion.
+    QStringList shownErrors() const
+    {
+        QStringList l;
+        for (const RecordingPrinter::Report &r : m_rec.reports()) {
+            if (r.type != geh::ASSERT)
+                l << r.text + r.details;
+        }
+        return l;
+    }
 
     QString dir() const { return m_dir->path() + QStringLiteral("/connections/"); }
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_rec), false);
-    }
     void init()
     {
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         SmartSettings::setBaseDirForTesting(m_dir->path());
-        m_rec = Recorder();
+        m_rec.clear();
     }
     void cleanup()
     {
@@ -121,7 +116,7 @@ private slots:
         c.tcpPort = 4001;
         c.type = type;
         QCOMPARE(c.description(), text);
-        QCOMPARE(m_rec.asserts.size(), asserts);
+        QCOMPARE(m_rec.asserts(), asserts);
     }
 
     // New files take the first free number; what is saved reads back the same,
@@ -158,7 +153,7 @@ private slots:
         QSettings ini(dir() + "connect2.mdm", QSettings::IniFormat);
         QCOMPARE(ini.childGroups(), QStringList{QStringLiteral("Main")});
         QVERIFY(!ini.contains(QStringLiteral("Main/Number")));
-        QVERIFY(m_rec.errors.isEmpty());
+        QVERIFY(shownErrors().isEmpty());
     }
 
     void nameOnlyFileIsDefaultCsd()
@@ -201,7 +196,7 @@ private slots:
         writeFile(path, content);
         CommSettings c;
         QVERIFY(!c.loadFromFile(path));
-        QCOMPARE(m_rec.errors,
+        QCOMPARE(shownErrors(),
                  QStringList{QString::fromUtf8("Не удалось прочесть параметры соединения из файла %1").arg(path) + details});
         QVERIFY(!geh::ErrorHandler::instance()->hasLastError());
         QVERIFY(CommSettings::loadAll().isEmpty());
@@ -213,9 +208,9 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         CommSettings c;
         QVERIFY(!c.loadFromFile(path));
-        QCOMPARE(m_rec.errors.size(), 1);
+        QCOMPARE(shownErrors().size(), 1);
         QVERIFY(CommSettings::loadAll().isEmpty()); // a folder is not listed
-        QCOMPARE(m_rec.errors.size(), 1);
+        QCOMPARE(shownErrors().size(), 1);
     }
 
     void loadAllSortsByNameIgnoringCase()
@@ -230,7 +225,7 @@ private slots:
         for (const CommSettings &c : CommSettings::loadAll())
             names << c.name;
         QCOMPARE(names, (QStringList{"alpha", "Beta", "Delta", "gamma"}));
-        QCOMPARE(m_rec.errors.size(), 1);
+        QCOMPARE(shownErrors().size(), 1);
     }
 
     void oldFolderIsRenamed()
@@ -287,7 +282,7 @@ private slots:
             QCOMPARE(c.number, csd(name).number); // the file's values win
             QCOMPARE(c.serial, csd(name).serial);
         }
-        QCOMPARE(m_rec.errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QCOMPARE(shownErrors(), error.isEmpty() ? QStringList() : QStringList{error});
     }
 
     void connectOptions()
@@ -316,7 +311,7 @@ private slots:
         QVERIFY(a.sameLine(net));
         QCOMPARE(b.portName(), serial.portName());
         QCOMPARE(b.line.type, int(CommSettings::None));
-        QVERIFY(m_rec.errors.isEmpty());
+        QVERIFY(shownErrors().isEmpty());
     }
 };
 

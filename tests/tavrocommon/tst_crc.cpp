@@ -1,4 +1,4 @@
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "tavrocommon/crc.h"
 
 #include <QRandomGenerator>
@@ -99,7 +99,7 @@ private slots:
 
     void crc8CheckMismatchLogsTheRealCrc()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QVERIFY(crc8Check(QByteArray::fromHex("015E04"), 1));
         QVERIFY(!crc8Check(QByteArray::fromHex("015F04"), 1));
         QVERIFY(rec.log().contains(QStringLiteral("WARNING")));
@@ -120,7 +120,7 @@ private slots:
     {
         QFETCH(QByteArray, v);
         QFETCH(int, pos);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         // A heap copy of exactly the right size, so that the sanitizer sees
         // any read past its end.
         QByteArray exact(v.constData(), v.count());

@@ -1,33 +1,19 @@
 #include "genTools/errorhandler.h"
 #include "tavrocommon/devaddress.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
 
-namespace {
-
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        static_cast<QStringList *>(data)->append(text.section(QStringLiteral("\r\n"), 1));
-}
-
-} // namespace
-
 class TestDevAddress : public QObject {
     Q_OBJECT
-    QStringList m_asserts;
-    QTemporaryDir m_dir;
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_asserts), false);
-    }
-    void init() { m_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     void textAndValidity_data()
     {
@@ -120,7 +106,7 @@ private slots:
         QTEST(int(words[1]), "w1");
         QCOMPARE(words[2], quint16(7));
         QCOMPARE(shared, (QVector<quint16>{7, 7, 7})); // a shared copy is left alone
-        QCOMPARE(m_asserts, QStringList());
+        QCOMPARE(m_rec.conditions(), QStringList());
     }
 
     void fixedToDouble_data()
@@ -155,7 +141,7 @@ private slots:
         QVector<quint16> words;
         ::doubleToFixed(words, 2.5);
         QCOMPARE(words, (QVector<quint16>{2, 129}));
-        QCOMPARE(m_asserts, (QStringList{"words.size() >= 2", "words.size() >= 2"}));
+        QCOMPARE(m_rec.conditions(), (QStringList{"words.size() >= 2", "words.size() >= 2"}));
     }
 };
 

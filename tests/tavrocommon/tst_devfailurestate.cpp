@@ -1,6 +1,6 @@
 #include "tavrocommon/devfailurestate.h"
 
-#include "statevals_asserts.h"
+#include "fixtures/recordingprinter.h"
 
 #include <QtTest>
 
@@ -17,9 +17,10 @@ LogMetaData mirel25()
 
 class TestDevFailureState : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+
 private slots:
-    void initTestCase() { AssertRecorder::install(); }
-    void init() { AssertRecorder::take(); }
+    void init() { m_rec.clear(); }
 
     // Events, separated by blanks: "r<hex>" a report with that word 0, "c"
     // the user is shown the state (a copy is taken), "a" the user acknowledges
@@ -58,7 +59,7 @@ private slots:
             got << QString::number(state.level());
         }
         QCOMPARE(got.join(QLatin1Char(' ')), levels);
-        QCOMPARE(AssertRecorder::take(), QStringList());
+        QCOMPARE(m_rec.takeConditions(), QStringList());
     }
 
     void sameCodeKeepsHeader()
@@ -86,7 +87,7 @@ private slots:
         state.setReaded(DevFailureState());
         QCOMPARE(state.level(), int(DevFailureState::Acknowledged));
         QVERIFY(state.shown().isInitialized());
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("!m_shown")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("!m_shown")});
     }
 
     void textAndIcon()
@@ -94,7 +95,7 @@ private slots:
         DevFailureState state;
         QVERIFY(state.icon().isNull());
         QCOMPARE(state.errors(), QString());
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("m_current")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("m_current")});
 
         state.setCurrent(FailureCode(0, 0, 0), mirel25());
         QVERIFY(state.icon().isNull());
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(!icon.pixmap(16, 16).isNull());
         state.setReaded(state);
         QVERIFY(!state.icon().isNull());
-        QCOMPARE(AssertRecorder::take(), QStringList());
+        QCOMPARE(m_rec.takeConditions(), QStringList());
     }
 
     void holder()
@@ -115,11 +116,11 @@ private slots:
         Holder<FailureCode> h;
         QVERIFY(!h.isInitialized());
         QCOMPARE(h->words[0], quint16(0));
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("initialized")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("initialized")});
         h = FailureCode(7, 0, 0);
         QVERIFY(h.isInitialized());
         QCOMPARE((*h).words[0], quint16(7));
-        QCOMPARE(AssertRecorder::take(), QStringList());
+        QCOMPARE(m_rec.takeConditions(), QStringList());
     }
 };
 

@@ -4,15 +4,11 @@
 #include "tavrocommon/graphtype.h"
 #include "tavrocommon/smartdatastream.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 namespace {
-
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        static_cast<QStringList *>(data)->append(text.section(QStringLiteral("\r\n"), 1));
-}
 
 // The names of the device-wide predicates that hold.
 QStringList truePredicates(const DevInfo &d)
@@ -44,19 +40,17 @@ QStringList truePredicates(const DevInfo &d)
 
 class TestDevInfo : public QObject {
     Q_OBJECT
-    QStringList m_asserts;
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
     QTemporaryDir m_dir;
 
 private slots:
     void initTestCase()
     {
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_asserts), false);
         SmartSettings::setFileName(QStringLiteral("conf.ini"));
         SmartSettings::setBaseDirForTesting(m_dir.path());
     }
-    void init() { m_asserts.clear(); }
-    void cleanup() { QCOMPARE(m_asserts, QStringList()); }
+    void init() { m_rec.clear(); }
+    void cleanup() { QCOMPARE(m_rec.conditions(), QStringList()); }
 
     // The nine supported models at the firmware versions where their
     // capabilities change.
@@ -176,9 +170,9 @@ private slots:
         QVERIFY(!t.hasGraphType(GraphType(5, QString(), QString(), 0, QString())));
         QVERIFY(!DevInfo(DevInfo::Tavro, 30, 1, 0, false).isSupportedVersion());
         QVERIFY(DevInfo(DevInfo::Mirel, 30, 1, 0, false).supportedPrograms().isEmpty());
-        QCOMPARE(m_asserts, (QStringList{"model == 0 || model == 10 || model == 20 || model == 110 || model == 210\n25",
+        QCOMPARE(m_rec.conditions(), (QStringList{"model == 0 || model == 10 || model == 20 || model == 110 || model == 210\n25",
                                          "0", "0", "0"}));
-        m_asserts.clear();
+        m_rec.clear();
     }
 
     void names_data()
@@ -212,8 +206,8 @@ private slots:
     void unknownFamilyNamedAsMirel()
     {
         QCOMPARE(DevInfo(3, 225, 2, 0, false).name(QStringLiteral("V")), QStringLiteral("Mirel-225 вер.2"));
-        QCOMPARE(m_asserts, QStringList{"isMirel() || isTavro()"});
-        m_asserts.clear();
+        QCOMPARE(m_rec.conditions(), QStringList{"isMirel() || isTavro()"});
+        m_rec.clear();
     }
 
     void versionAliases_data()

@@ -3,7 +3,7 @@
 #include "tavrocommon/stateplotchartseries.h"
 #include "tavrocommon/statepoint.h"
 
-#include "statevals_asserts.h"
+#include "fixtures/recordingprinter.h"
 
 #include <QtTest>
 
@@ -28,9 +28,10 @@ FailureCode flags(std::initializer_list<int> bits)
 
 class TestFailureLists : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+
 private slots:
-    void initTestCase() { AssertRecorder::install(); }
-    void init() { AssertRecorder::take(); }
+    void init() { m_rec.clear(); }
 
     // Per model: a few flags and the texts they give, in list order.
     void lists_data()
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(errorsText(code, h, archive), bulletList(list));
         QVERIFY(errorList(FailureCode(), h, archive).isEmpty());
         QVERIFY(errorsText(FailureCode(), h, archive).isEmpty());
-        QCOMPARE(AssertRecorder::take(), QStringList());
+        QCOMPARE(m_rec.takeConditions(), QStringList());
     }
 
     void errorsTextForm()
@@ -181,12 +182,12 @@ private slots:
     {
         const LogMetaData none;
         QVERIFY(errorList(flags({0}), none, false).isEmpty());
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("0")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("0")});
         QVERIFY(errorsText(flags({0}), none, false).isEmpty());
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("0")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("0")});
         // A loop without a kind is never listed.
         QVERIFY(errorsListMB_loops(flags({9}), header(1, 210, 6, 33), 0).isEmpty());
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("!info.loops()[loop].isUndefined()")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("!info.loops()[loop].isUndefined()")});
     }
 
     void mirelState_data()
@@ -212,7 +213,7 @@ private slots:
         StatePoint p;
         p.stateCode = qint16(state);
         QCOMPARE(mirelStateText(p, DevInfo(2, model, 1, 99, false)), text);
-        QCOMPARE(AssertRecorder::take().size(), model == 235 ? 1 : 0);
+        QCOMPARE(m_rec.takeConditions().size(), model == 235 ? 1 : 0);
     }
 
     void flagTest()
@@ -225,10 +226,10 @@ private slots:
         QVERIFY(both.isSetBitNo(0, m225, false));
         QVERIFY(!both.isSetBitNo(2, m225, true));
         QVERIFY(flags({0}).isSetBitNo(0, m225, true));
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
 
         QVERIFY(!both.isSetBitNo(48, m225, true));
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("i < MAX_FLAG_COUNT\ni=48")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("i < MAX_FLAG_COUNT\ni=48")});
     }
 
     void chartRows_data()
@@ -269,11 +270,11 @@ private slots:
         const FailureCode code = flags({2, 3});
         QVERIFY(!series.isFlagSet(0, code));
         QVERIFY(series.isFlagSet(1, code));
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
 
         QVERIFY(!series.isFlagSet(3, code));
         QCOMPARE(series.flagName(-1), QString());
-        QCOMPARE(AssertRecorder::take(), (QStringList{QStringLiteral("i < totalFlagCount()\ni=3, totalFlagCount=3"),
+        QCOMPARE(m_rec.takeConditions(), (QStringList{QStringLiteral("i < totalFlagCount()\ni=3, totalFlagCount=3"),
                                                       QStringLiteral("i < totalFlagCount()")}));
     }
 };

@@ -1,6 +1,6 @@
 #include "tavrocommon/logmetadata.h"
 
-#include "statevals_asserts.h"
+#include "fixtures/recordingprinter.h"
 
 #include <QtTest>
 
@@ -17,9 +17,10 @@ LogMetaData header(int family, int model, int firmware, int program)
 
 class TestLogMetaData : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+
 private slots:
-    void initTestCase() { AssertRecorder::install(); }
-    void init() { AssertRecorder::take(); }
+    void init() { m_rec.clear(); }
 
     // Per device: the six shown channel names, which channels exist and which
     // channel each loop regulates.
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(mask, enabled);
         QCOMPARE(h.controlledTemperatureIndex(0), controlled0);
         QCOMPARE(h.controlledTemperatureIndex(1), controlled1);
-        AssertRecorder::take();
+        m_rec.takeConditions();
     }
 
     void mirel25HasOneChannel()
@@ -120,10 +121,10 @@ private slots:
         QVERIFY(h.isTemperatureEnabled(0));
         QVERIFY(!h.isTemperatureEnabled(1));
         QCOMPARE(h.loopTemperatureName(1), QStringLiteral("Неизв. темп."));
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("0")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("0")});
         // The regulated channel is never asked of this drive.
         h.controlledTemperatureIndex(0);
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("!devInfo().isMirel(25)")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("!devInfo().isMirel(25)")});
     }
 
     void channelOutOfRange()
@@ -131,7 +132,7 @@ private slots:
         const LogMetaData h = header(1, 210, 6, 12);
         QVERIFY(!h.isTemperatureEnabled(6));
         QCOMPARE(h.loopTemperatureName(6), QStringLiteral("Неизв. темп."));
-        QCOMPARE(AssertRecorder::take(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(m_rec.takeConditions(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     }
 
     void pressuresAndDrivePosition()
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(h.isMirelPosEnabled(0));
         QVERIFY(!h.isMirelPosEnabled(1));
         QVERIFY(!header(2, 120, 6, 20).isMirelPosEnabled(0));
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
     }
 
     void startTimeAndEquality()

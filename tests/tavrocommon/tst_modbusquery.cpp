@@ -1,5 +1,5 @@
 #include "fixtures/mbsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
 #include "tavrocommon/basequery.h"
@@ -267,7 +267,7 @@ void TestModbusQuery::coils()
 
 void TestModbusQuery::demoDevice()
 {
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     QDevice demo;
     demo.setDemo(true);
     demo.setProtocol(dev::Modbus);
@@ -292,7 +292,7 @@ void TestModbusQuery::demoDevice()
 
 void TestModbusQuery::factory()
 {
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     QDevice d;
     d.setProtocol(dev::NoProtocol);
     DevQuery q(&d, QueryKind::Read, QStringLiteral("?"));

@@ -1,5 +1,5 @@
 #include "fixtures/mbsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
 #include "tavrocommon/basequery.h"
@@ -70,7 +70,7 @@ private slots:
 
 void TestModbusQueryFaults::readsUnderFaultsNeverGiveWrongValues()
 {
-    ReportRecorder reports;   // the failure messages of the engine land here
+    RecordingPrinter reports{RecordingPrinter::TempLog};   // the failure messages of the engine land here
     const int total = qEnvironmentVariableIntValue("TAVRO_FAULT_READS") > 0
         ? qEnvironmentVariableIntValue("TAVRO_FAULT_READS") : 10000;
     const double rate = qEnvironmentVariableIsSet("TAVRO_FAULT_RATE")

@@ -1,5 +1,5 @@
 #include "fixtures/mbsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 
 #include "tavrocommon/mbaddressentry.h"
 #include "tavrocommon/mbcmd.h"
@@ -45,7 +45,7 @@ void TestModbusQueryFrame::functionCodes()
     QFETCH(int, paramId);
     QFETCH(int, direction);
     QFETCH(bool, vector);
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     quint16 w = 0;
     QVector<quint16> v(2, 0);
     QueryItemData data;

@@ -1,33 +1,18 @@
 #include "genTools/errorhandler.h"
 #include "tavrocommon/nqueue.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 #include <memory>
 
-namespace {
-
-// Collects the assertion texts that the error handler reports.
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        static_cast<QStringList *>(data)->append(text.section(QStringLiteral("\r\n"), 1));
-}
-
-} // namespace
-
 class TestNQueue : public QObject {
     Q_OBJECT
-    QStringList m_asserts;
-    QTemporaryDir m_dir;
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_asserts), false);
-    }
-    void init() { m_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     // Each row runs a script of operations on a queue of texts:
     //   cap N      setCapacity(N, "fill")     app X   append(X)
@@ -126,7 +111,7 @@ private slots:
             else
                 QFAIL(qPrintable("unknown step " + op));
         }
-        QCOMPARE(m_asserts, asserts);
+        QCOMPARE(m_rec.conditions(), asserts);
         QCOMPARE(got, out);
         QCOMPARE(q.capacity(), capacity);
         QCOMPARE(q.isNull(), capacity == 0);
@@ -135,7 +120,7 @@ private slots:
         for (int i = 0; i < q.count(); ++i)
             items << q[i];
         QCOMPARE(items, contents);
-        QCOMPARE(m_asserts, asserts); // reading the contents reported nothing
+        QCOMPARE(m_rec.conditions(), asserts); // reading the contents reported nothing
     }
 
     // An element that leaves the queue is released at once, not kept in its
@@ -162,13 +147,13 @@ private slots:
         q.setFromList({p, p});
         q.setFromList({});
         QCOMPARE(p.use_count(), 1L);
-        QCOMPARE(m_asserts, QStringList{"size <= n"});
+        QCOMPARE(m_rec.conditions(), QStringList{"size <= n"});
     }
 
     void selfTestPasses()
     {
         NQueue<QString>::testAll();
-        QCOMPARE(m_asserts, QStringList());
+        QCOMPARE(m_rec.conditions(), QStringList());
     }
 };
 

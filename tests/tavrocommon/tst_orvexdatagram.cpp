@@ -1,5 +1,5 @@
 #include "fixtures/ovxsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "tavrocommon/devprotocol.h"
 #include "tavrocommon/ovxdatagram.h"
 #include "tavrocommon/queryitem.h"
@@ -80,7 +80,7 @@ private slots:
 
     void oversizedDataAssertsButKeepsTrueLength()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QVector<quint16> v(17, 1);
         const QByteArray d = datagram(item(QueryKind::Write, 0, 0, &v));
         QVERIFY(rec.has(geh::ASSERT, QStringLiteral("x.count() <= ovx::MaxDatagramDataSize")));

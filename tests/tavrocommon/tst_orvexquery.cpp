@@ -1,5 +1,5 @@
 #include "fixtures/ovxsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/scriptedport.h"
 #include "tavrocommon/devinfo.h"
 #include "tavrocommon/devquery.h"
@@ -290,7 +290,7 @@ private slots:
     // values); an archive read has nothing to read and fails.
     void demoDeviceNeedsNoLine()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QDevice d;
         d.setName(QStringLiteral("demo"));
         d.setDemo(true);

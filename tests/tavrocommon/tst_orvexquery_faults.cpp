@@ -1,5 +1,5 @@
 #include "fixtures/ovxsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "fixtures/scriptedport.h"
 #include "tavrocommon/basequery.h"
 #include "tavrocommon/devinfo.h"
@@ -21,7 +21,7 @@ private slots:
 
     void readsUnderFaultsNeverGiveWrongValues()
     {
-        ReportRecorder reports;
+        RecordingPrinter reports{RecordingPrinter::TempLog};
         OvxSimDevice sim(0x0301);
         ScriptedPort port(QStringLiteral("ovxfaults"));
         QVERIFY(port.open(false));

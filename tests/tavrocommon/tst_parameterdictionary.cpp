@@ -1,4 +1,4 @@
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "guiTools/smartsettings.h"
 #include "tavrocommon/addressmap.h"
 #include "tavrocommon/devprotocol.h"
@@ -80,7 +80,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, dataType);
         QFETCH(QVariant, def);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         const MbAddressEntry e = MbAddressEntry::get(AddressKey(dev::Modbus, id, loop, model));
         QCOMPARE(rec.reports().count(), 0);
         QCOMPARE(int(e.reg()), reg);
@@ -135,7 +135,7 @@ private slots:
         QFETCH(int, addr);
         QFETCH(int, bit);
         QFETCH(int, dataType);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         const OvxAddressEntry e = OvxAddressEntry::get(AddressKey(dev::Orvex, id, loop, model));
         QCOMPARE(rec.reports().count(), 0);
         QCOMPARE(e.memKind(), memKind);
@@ -186,7 +186,7 @@ private slots:
     {
         QFETCH(int, protocol);
         QFETCH(int, id);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QVERIFY(AddressMap::address(AddressKey(protocol, id, 0, 20)).isInvalid());
         QCOMPARE(rec.errors(), 1);
         QVERIFY(!AddressMap::address(AddressKey(protocol, id, 1, 20)).isInvalid());
@@ -210,15 +210,15 @@ private slots:
     {
         QFETCH(int, protocol);
         QFETCH(int, id);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QVERIFY(AddressMap::address(AddressKey(protocol, id, 0, 20)).isInvalid());
         QCOMPARE(rec.errors(), 1);
     }
 
     void unlockWordComesFromTheSetting()
     {
-        ReportRecorder rec;
-        SmartSettings::setBaseDirForTesting(rec.dir());
+        RecordingPrinter rec{RecordingPrinter::TempLog};
+        SmartSettings::setBaseDirForTesting(rec.logDir());
         SmartSettings::setFileName(QStringLiteral("conf.ini"));
         SmartSettings::resetForTesting();
         reloadModbusUnlockWord();

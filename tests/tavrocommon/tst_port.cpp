@@ -2,6 +2,8 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,14 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList g_asserts;
-
-void record(void *, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        g_asserts << text.section(QStringLiteral("\r\n"), -1);
-}
 
 const QByteArray request("\x01\x03\x00\x10\x00\x02\xC5\xCE", 8);
 const QByteArray answer("\x01\x03\x04\x00\x2A\x00\x2B\x1A\x2B", 9);
@@ -48,19 +42,19 @@ QString logText(const QString &file)
 
 class TestPort : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
     QTemporaryDir m_dir;
     QString m_startDir;
 
 private slots:
     void initTestCase()
     {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, nullptr), false);
         QVERIFY(m_dir.isValid());
         m_startDir = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
     }
     void cleanupTestCase() { QDir::setCurrent(m_startDir); }
-    void init() { g_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     // Before, during and after an exchange the port and its I/O object live
     // in the thread that may use them.
@@ -106,7 +100,7 @@ private slots:
         QVERIFY(log.contains(QString::fromUtf8("отправляем: 01 03 00 10 00 02 C5 CE\r\n")));
         QVERIFY(log.contains(QString::fromUtf8(" принимаем: ")));
         port.close();
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     // A worker that wants the port while an exchange holds it waits for that
@@ -162,7 +156,7 @@ private slots:
         QVERIFY(!port.isHeld());
         QCOMPARE(port.setups().size(), 2);
         port.close();
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     void failedSetupHoldsNothing()
@@ -202,7 +196,7 @@ private slots:
         QVERIFY(log.contains(QString::fromUtf8(" принимаем: EE\r\n")));
         QVERIFY(log.contains(QString::fromUtf8(" Статистика соединения ")));
         QVERIFY(log.contains(QString::fromUtf8("* Таймауты (всего/опозд./потери/в ср. на запрос): 1 / 1 / 0 / 1.00")));
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     // The scripted line delivers what its shapes say, in time order.

@@ -2,6 +2,8 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -10,20 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Recorder {
-    QStringList conditions;
-    PortLog *echoInto = nullptr; // a device printer writes reports into the port's log
-};
-
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    auto *r = static_cast<Recorder *>(data);
-    if (type == geh::ASSERT)
-        r->conditions << text.section(QStringLiteral("\r\n"), -1);
-    if (r->echoInto)
-        r->echoInto->add(text);
-}
 
 QString readLog(const QString &path)
 {
@@ -52,13 +40,12 @@ class TestPortLog : public QObject {
     Q_OBJECT
     QString m_startDir;
     QTemporaryDir *m_dir = nullptr;
-    Recorder m_rec;
+    RecordingPrinter m_rec;
 
 private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationName(QString::fromUtf8("Тавро-Тест"));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_rec), false);
         m_startDir = QDir::currentPath();
     }
     void init()
@@ -66,7 +53,7 @@ private slots:
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir::setCurrent(m_dir->path()));
-        m_rec = Recorder();
+        m_rec.clear();
     }
     void cleanup()
     {
@@ -105,7 +92,7 @@ private slots:
         QCOMPARE(QDir(QStringLiteral(".")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("logs")});
         QVERIFY(readLog(QStringLiteral("logs/") + file).endsWith(QStringLiteral(" line\r\n")));
-        QVERIFY(m_rec.conditions.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     // Start line, line layout and the Windows-1251 file encoding.
@@ -190,13 +177,14 @@ private slots:
     {
         QVERIFY(QDir().mkpath(QStringLiteral("logs/com3_log.txt"))); // a folder where the file should be
         PortLog log(QStringLiteral("COM3"));
-        m_rec.echoInto = &log;
+        // A device printer writes the reports into the port's log.
+        m_rec.setEcho([&log](const QString &text) { log.add(text); });
         Receiver r;
         log.addReceiver(&r);
         log.add(QStringLiteral("one"));
         log.add(QStringLiteral("two"));
-        m_rec.echoInto = nullptr;
-        QCOMPARE(m_rec.conditions, (QStringList{"0", "0", "0"})); // start line, one, two
+        m_rec.setEcho(nullptr);
+        QCOMPARE(m_rec.conditions(), (QStringList{"0", "0", "0"})); // start line, one, two
         QCoreApplication::sendPostedEvents();
         QCOMPARE(r.texts, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     }

@@ -2,17 +2,11 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 namespace {
-
-QStringList g_asserts;
-
-void record(void *, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        g_asserts << text.section(QStringLiteral("\r\n"), -1);
-}
 
 // Plays a script of attempts into the statistics. Tokens are separated by
 // blanks: "<request>/<status>/<ms>", status ok, lost, late or bad; a lost or
@@ -45,12 +39,9 @@ QString distinct(int n, int ms, int first = 0)
 
 class TestPortStats : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, nullptr), false);
-    }
-    void init() { g_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     void adaptiveTimeout_data()
     {
@@ -90,7 +81,7 @@ private slots:
         play(st, script);
         QCOMPARE(st.adaptiveTimeout(late, kind, unlock), timeout);
         QCOMPARE(st.currentTimeout(), timeout);
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     void summaryOfElevenAnswers()
@@ -136,7 +127,7 @@ private slots:
         QCOMPARE(s.answered.mean, 340.0);
         QCOMPARE(s.late, 1);
         QCOMPARE(s.lost, 0);
-        QVERIFY(g_asserts.isEmpty());
+        QVERIFY(m_rec.conditions().isEmpty());
     }
 
     void addLateInconsistencies_data()
@@ -157,7 +148,7 @@ private slots:
         const QVector<quint16> before = st.events();
         st.addLate();
         QCOMPARE(st.events(), before);
-        QCOMPARE(g_asserts, asserts);
+        QCOMPARE(m_rec.conditions(), asserts);
     }
 
     // A line polled with one request over and over keeps its time-out near

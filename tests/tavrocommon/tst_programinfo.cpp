@@ -1,30 +1,16 @@
 #include "genTools/errorhandler.h"
 #include "tavrocommon/programinfo.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
-
-namespace {
-
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        static_cast<QStringList *>(data)->append(text.section(QStringLiteral("\r\n"), 1));
-}
-
-} // namespace
 
 class TestProgramInfo : public QObject {
     Q_OBJECT
-    QStringList m_asserts;
-    QTemporaryDir m_dir;
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_asserts), false);
-    }
-    void init() { m_asserts.clear(); }
+    void init() { m_rec.clear(); }
 
     // singular -1: a two-loop program, whose singularIndex reports.
     // shortName "!": no short name, reported as an assertion.
@@ -86,14 +72,14 @@ private slots:
         QTEST(int(p.circuitType(1)), "loop1");
         QTEST(p.programName(true), "fullName");
         QTEST(p.circuitsText(), "circuits");
-        QCOMPARE(m_asserts, QStringList());
+        QCOMPARE(m_rec.conditions(), QStringList());
 
         QCOMPARE(p.programName(false), shortName == "!" ? QString() : shortName);
-        QCOMPARE(m_asserts, shortName == "!" ? QStringList{"r.indexIn(programName()) != -1"} : QStringList());
-        m_asserts.clear();
+        QCOMPARE(m_rec.conditions(), shortName == "!" ? QStringList{"r.indexIn(programName()) != -1"} : QStringList());
+        m_rec.clear();
 
         QCOMPARE(p.singularIndex(), singular == -1 ? 0 : singular);
-        QCOMPARE(m_asserts, singular == -1 ? QStringList{"count() < 2"} : QStringList());
+        QCOMPARE(m_rec.conditions(), singular == -1 ? QStringList{"count() < 2"} : QStringList());
 
         // Two-loop programs count any index but 0 as loop 1.
         QCOMPARE(int(p.circuitType(5)), int(p.circuitType(1)));

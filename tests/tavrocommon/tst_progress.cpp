@@ -4,32 +4,19 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QtTest>
 
-namespace {
-
-QStringList g_asserts;
-
-void record(void *, const QString &, const QString &text, const QString &, int type)
-{
-    if (type == geh::ASSERT)
-        g_asserts << text.section(QStringLiteral("\r\n"), -1);
-}
-
-} // namespace
-
 class TestProgress : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec;
 private slots:
-    void initTestCase()
-    {
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, nullptr), false);
-    }
-    void init() { g_asserts.clear(); }
+    void init() { m_rec.clear(); }
     void cleanup() { QCOMPARE(QApplication::topLevelWidgets().size(), 0); }
 
     void stageLabels_data()
@@ -133,13 +120,13 @@ private slots:
         QVERIFY(!first->findChild<QPushButton *>());
 
         task.start(QString::fromUtf8("Закрытие"));
-        QCOMPARE(g_asserts, QStringList{"!isActive()"});
+        QCOMPARE(m_rec.conditions(), QStringList{"!isActive()"});
         QVERIFY(first.isNull());
         QCOMPARE(task.progress()->window()->labelText(), QString::fromUtf8("Закрытие"));
         task.stop();
         QVERIFY(!task.isActive());
         task.stop();
-        QCOMPARE(g_asserts.size(), 1);
+        QCOMPARE(m_rec.conditions().size(), 1);
     }
 };
 

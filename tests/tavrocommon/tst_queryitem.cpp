@@ -1,4 +1,4 @@
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "tavrocommon/addressmap.h"
 #include "tavrocommon/binditem.h"
 #include "tavrocommon/devprotocol.h"
@@ -74,7 +74,7 @@ class TestQueryItem : public QObject {
 private slots:
     void modbusReadOfThreeAdjacentRegisters()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         // Clock seconds, minutes, hours: registers 182, 183, 184.
         QList<BindItem *> items = {b.word(M, 89, 0), b.word(M, 87, 0), b.word(M, 88, 0)};
@@ -134,7 +134,7 @@ private slots:
         QFETCH(int, nextOffset);
         QFETCH(int, limit);
         QFETCH(bool, merged);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         BindItem *first = firstWords == 1 ? b.word(protocol, firstId, 0) : b.vector(protocol, firstId, 0, firstWords);
         BindItem *next = b.word(protocol, nextId, 0, 0, qint16(nextOffset));
@@ -148,7 +148,7 @@ private slots:
 
     void oversizedFirstItemIsTakenWithWarning()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         BindItem run;
         QVERIFY(run.merge(b.vector(M, 109, 0, 30), 24));
@@ -176,7 +176,7 @@ private slots:
     // high byte cleared, a signed one keeps the sign.
     void orvexSignExtension()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         // Nvl 98 (id 22, unsigned byte), 99 and 100 (ids 53, 54, signed).
         QList<BindItem *> items = {b.word(O, 22, 0), b.word(O, 53, 0), b.word(O, 54, 0)};
@@ -243,7 +243,7 @@ private slots:
 
     void orvexFlagsReadAndWrite()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         // Model 10: Mcs 24 bit 0 (id 3) and bit 5 (id 11), Mcs 26 bit 1 (id 65).
         QList<BindItem *> items = {b.word(O, 65, 0, 0, 0, 10), b.word(O, 11, 0, 1, 0, 10), b.word(O, 3, 0, 1, 0, 10)};
@@ -280,7 +280,7 @@ private slots:
 
     void flagsWithHolesAreNotWrittenSilently()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         FlagVector f(10);
         f.setFlag(10, 2, FlagVector::Set);
         QCOMPARE(f.count(), 8);
@@ -290,7 +290,7 @@ private slots:
 
     void flagVectorPositions()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         FlagVector f(24);
         f.resize(3);
         QCOMPARE(f.count(), 8);
@@ -318,7 +318,7 @@ private slots:
     // set), coils bit-packed, and a coil write carries one coil as FF 00 / 00 00.
     void modbusBits()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         QList<BindItem *> ro = {b.word(M, 110, 0, 7), b.word(M, 111, 0, 7), b.word(M, 112, 0, 7)};
         auto roRuns = b.runs(ro, 24);
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(dv.byteCount(), 3);
         QCOMPARE(dv.wordCount(), 3);
 
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         FlagVector f(0);
         f.resize(16);
         f.replaceHoles(FlagVector::Clear);
@@ -410,7 +410,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, protocol);
         QFETCH(QByteArray, answer);
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         quint16 w = 0x7777;
         QVector<quint16> v = {7, 7, 7};
         FlagVector f(4);
@@ -432,7 +432,7 @@ private slots:
 
     void separationWithTooLittleLeftKeepsCallerValues()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         BindItem *a = b.word(M, 87, 0, 11);
         BindItem *c = b.vector(M, 88, 0, 2);
@@ -449,7 +449,7 @@ private slots:
 
     void unknownVariableReportedOncePerItem()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         BindItem *item = b.word(M, 80, 0);
         for (int i = 0; i < 3; ++i)
@@ -463,7 +463,7 @@ private slots:
 
     void vectorBoundToFlagTakesNothingMore()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Binder b;
         BindItem run;
         QVERIFY(run.merge(b.vector(O, 3, 0, 2), 16));
@@ -486,7 +486,7 @@ private slots:
 
     void demoValues()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         quint16 w = 0;
         QueryItemData d;
         d.setWord(&w);
@@ -517,7 +517,7 @@ private slots:
 
     void sharedDataAndOwnership()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         QueryItemData invalid;
         QVERIFY(!invalid.isValid());
         QCOMPARE(invalid.type(), QueryItemData::Invalid);

@@ -1,5 +1,5 @@
 #include "fixtures/mbsimdevice.h"
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 
 #include "tavrocommon/answertracker.h"
 #include "tavrocommon/devaddress.h"
@@ -151,7 +151,7 @@ void TestResponseAnalyzer::modbus()
     QFETCH(int, paramId);
     QFETCH(bool, first);
     QFETCH(QByteArray, buffer);
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     Rig rig(fn, words, address, paramId, fn == 16 ? QueryKind::Write : QueryKind::Read);
     const QByteArray request = mb("01 03 00 00 00 01");
     rig.tracker.setSend(request);
@@ -213,7 +213,7 @@ void TestResponseAnalyzer::orvex()
 {
     QFETCH(bool, write);
     QFETCH(QByteArray, buffer);
-    ReportRecorder reports;
+    RecordingPrinter reports{RecordingPrinter::TempLog};
     Rig rig(0, 2, 1, 157, write ? QueryKind::Write : QueryKind::Read);
     const QByteArray head = hex("16 16 16 21 00 01 05 02");
     const QByteArray request = write ? ovx(head + hex("0A 0B")) : ovx(head);

@@ -2,6 +2,8 @@
 #include "guiTools/smartsettings.h"
 #include "tavrocommon/rotationlog.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,7 @@ QByteArray cp1251(const QString &s)
 
 class TestRotationLog : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
     QTemporaryDir m_dir;
 
     QString logDir() const { return m_dir.filePath(QStringLiteral("logs/oper")); }
@@ -24,8 +27,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(nullptr, nullptr), false);
         SmartSettings::setFileName(QStringLiteral("conf.ini"));
         SmartSettings::setBaseDirForTesting(m_dir.path());
         SmartSettings s(SmartSettings::Global);
@@ -86,9 +87,7 @@ private slots:
         QVERIFY(QDir().mkpath(logDir() + QStringLiteral("/busy.txt")));
         QVERIFY(!RotationLog::append(QStringLiteral("Ops"), QStringLiteral("busy.txt"), QStringLiteral("x")));
         QVERIFY(QFileInfo(logDir() + QStringLiteral("/busy.txt")).isDir());
-        QFile log(geh::ErrorHandler::instance()->logFileName());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QTextCodec::codecForName("Windows-1251")->toUnicode(log.readAll());
+        const QString text = m_rec.log();
         QVERIFY2(text.contains(QStringLiteral("WARNING") + QString(12, QLatin1Char(' ')) + QStringLiteral("Не удалось открыть файл ")
                                + logDir() + QStringLiteral("/busy.txt")),
                  qPrintable(text));

@@ -1,35 +1,20 @@
 #include "genTools/errorhandler.h"
 #include "tavrocommon/smartdatastream.h"
 
+#include "fixtures/recordingprinter.h"
+
 #include <QtTest>
-
-namespace {
-
-struct Report {
-    int type;
-    QString text;
-};
-
-void record(void *data, const QString &, const QString &text, const QString &, int type)
-{
-    static_cast<QList<Report> *>(data)->append({type, text});
-}
-
-} // namespace
 
 class TestSmartDataStream : public QObject {
     Q_OBJECT
-    QList<Report> m_reports;
-    QTemporaryDir m_dir;
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
 private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationName(QStringLiteral("Конфигуратор, версия 7.02"));
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
-        geh::ErrorHandler::instance()->setPrinter(new geh::QCustomMessagePrinter(record, &m_reports), false);
     }
-    void init() { m_reports.clear(); }
+    void init() { m_rec.clear(); }
 
     void readVersion_data()
     {
@@ -67,14 +52,14 @@ private slots:
         QCOMPARE(s.readVersion_int32(maxVersion, message), accepted);
         QCOMPARE(s.fileVersion(), stored);
         if (shown.isEmpty()) {
-            QCOMPARE(m_reports.count(), 0);
+            QCOMPARE(m_rec.count(), 0);
             qint32 next = 0;
             s >> next;
             QCOMPARE(next, 42);
         } else {
-            QCOMPARE(m_reports.count(), 1);
-            QCOMPARE(m_reports[0].type, int(geh::ERROR));
-            QCOMPARE(m_reports[0].text, shown);
+            QCOMPARE(m_rec.count(), 1);
+            QCOMPARE(m_rec.reports()[0].type, int(geh::ERROR));
+            QCOMPARE(m_rec.reports()[0].text, shown);
             QVERIFY(!geh::ErrorHandler::instance()->hasLastError()); // shown, not left pending
         }
     }

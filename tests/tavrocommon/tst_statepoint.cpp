@@ -2,7 +2,7 @@
 #include "tavrocommon/statepoint.h"
 #include "tavrocommon/statesnapshot.h"
 
-#include "statevals_asserts.h"
+#include "fixtures/recordingprinter.h"
 
 #include <QtTest>
 
@@ -28,9 +28,10 @@ QString words(const FailureCode &c)
 
 class TestStatePoint : public QObject {
     Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+
 private slots:
-    void initTestCase() { AssertRecorder::install(); }
-    void init() { AssertRecorder::take(); }
+    void init() { m_rec.clear(); }
 
     void freshPoint()
     {
@@ -54,7 +55,7 @@ private slots:
 
         QCOMPARE(p.t(6), -80.0);
         QCOMPARE(p.t(-1), -80.0);
-        QCOMPARE(AssertRecorder::take(), (QStringList{QStringLiteral("i >= 0 && i < TEMPERATURE_MAX_COUNT"),
+        QCOMPARE(m_rec.takeConditions(), (QStringList{QStringLiteral("i >= 0 && i < TEMPERATURE_MAX_COUNT"),
                                                       QStringLiteral("i >= 0 && i < TEMPERATURE_MAX_COUNT")}));
     }
 
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(words(c), code);
         const bool valid = flag >= 0 && flag < MAX_FLAG_COUNT;
         QCOMPARE(c.hasAnyError(), valid);
-        QCOMPARE(AssertRecorder::take(),
+        QCOMPARE(m_rec.takeConditions(),
                  valid ? QStringList() : QStringList{QStringLiteral("i < MAX_FLAG_COUNT\ni=%1").arg(flag)});
     }
 
@@ -173,7 +174,7 @@ private slots:
         s.point.onBattery = qint16(onBattery);
         QCOMPARE(int(s.batteryStateText().id), state);
         QCOMPARE(s.batteryStateText().text, PowerState::byId(state).text);
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
     }
 
     void batterySupplyFlag235()
@@ -183,11 +184,11 @@ private slots:
         QVERIFY(c.takeIsBatterySupplyFlag235(m235));
         QCOMPARE(c.words[0], quint16(0x0002));
         QVERIFY(!c.takeIsBatterySupplyFlag235(m235));
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
 
         FailureCode other(1, 0, 0);
         QVERIFY(other.takeIsBatterySupplyFlag235(DevInfo(2, 245, 12, 99, true)));
-        QCOMPARE(AssertRecorder::take(), QStringList{QStringLiteral("info.isMirel(235)")});
+        QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("info.isMirel(235)")});
     }
 
     void controlledTemperature_data()
@@ -229,7 +230,7 @@ private slots:
         s.point.setTemperature[0] = s.point.setTemperature[1] = qint16(setTemperature);
         QCOMPARE(s.controlledTemperatureValue(loop), value);
         QCOMPARE(s.temperatureDeviation(loop), deviation);
-        QVERIFY(AssertRecorder::take().isEmpty());
+        QVERIFY(m_rec.takeConditions().isEmpty());
     }
 
     void fanMode_data()
@@ -250,7 +251,7 @@ private slots:
         StatePoint p;
         p.fanMode[1] = code;
         QCOMPARE(fanModeStr(p, 1), text);
-        QCOMPARE(AssertRecorder::take().size(), text == QLatin1String("?") ? 1 : 0);
+        QCOMPARE(m_rec.takeConditions().size(), text == QLatin1String("?") ? 1 : 0);
     }
 
     void texts()

@@ -1,4 +1,4 @@
-#include "fixtures/reportrecorder.h"
+#include "fixtures/recordingprinter.h"
 #include "tavrocommon/devinfo.h"
 #include "tavrocommon/devquery.h"
 #include "tavrocommon/qdevice.h"
@@ -68,7 +68,7 @@ class XmlWriteQueryTest : public QObject {
 private slots:
     void valuesInTwoBlocksParseBack()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Device d(O, 10);
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
@@ -154,7 +154,7 @@ private slots:
 
     void misuseIsReportedAndWrittenAnyway()
     {
-        ReportRecorder rec;
+        RecordingPrinter rec{RecordingPrinter::TempLog};
         Device d(O, 20);
         QByteArray out;
         QXmlStreamWriter w(&out);
