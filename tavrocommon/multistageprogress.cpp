@@ -1,6 +1,6 @@
 #include "tavrocommon/multistageprogress.h"
 
-#include "tavrocommon/commtrace.h"
+#include "genTools/traces.h"
 #include "tavrocommon/quitableprogressdialog.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ void MultiStageProgress::nextStage(const QString &text)
                                 : QString::fromUtf8("Шаг %1 из %2: %3").arg(m_currentStage).arg(m_stageCount).arg(text);
     if (m_window)
         m_window->setLabelText(m_label);
-    commTrace(QStringLiteral("*** MultiStageProgress: %1 ***").arg(m_label));
+    debugOut(QStringLiteral("*** MultiStageProgress: %1 ***").arg(m_label));
 }
 
 void MultiStageProgress::stop()
@@ -52,5 +52,5 @@ void MultiStageProgress::stop()
     m_window->close();
     delete m_window;
     m_window = nullptr;
-    commTrace(QStringLiteral("MultiStageProgress::stop() is done"));
+    debugOut(QStringLiteral("MultiStageProgress::stop() is done"));
 }

@@ -1,9 +1,9 @@
 #include "tavrocommon/port.h"
 
-#include "tavrocommon/commtrace.h"
 #include "tavrocommon/portthreadmover.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/traces.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ void Port::lockIO()
         QThread::msleep(1);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    commTrace(QStringLiteral("\"%1\" acquired in %2 ms").arg(QStringLiteral("LockIO")).arg(timer.elapsed()));
+    debugOut(QStringLiteral("\"%1\" acquired in %2 ms").arg(QStringLiteral("LockIO")).arg(timer.elapsed()));
 }
 
 void Port::handOver(QThread *t)
@@ -124,7 +124,7 @@ QByteArray Port::readAll()
 
 void Port::finalize()
 {
-    commTrace(QStringLiteral("Port::finalize()"));
+    debugOut(QStringLiteral("Port::finalize()"));
     lockIO();
     handOver(QThread::currentThread());
     readAll();

@@ -1,8 +1,7 @@
 #include "tavrocommon/portstats.h"
 
-#include "tavrocommon/commtrace.h"
-
 #include "genTools/errorhandler.h"
+#include "genTools/traces.h"
 
 #include <QtMath>
 
@@ -67,7 +66,7 @@ void PortStats::addLate()
             m_events[j] = quint16((e & ~StatusMask) | Late);
             return;
         default:
-            commTrace(QString::fromUtf8("=== Не удаётся определить Hole ==="));
+            debugOut(QString::fromUtf8("=== Не удаётся определить Hole ==="));
             return;
         }
     }
