@@ -96,9 +96,7 @@ void PortLog::add(const QString &text)
     }
     t_writing = frame.outer;
 
-    QMutexLocker lock(&m_receiversMutex);
-    for (QObject *r : qAsConst(m_receivers))
-        QCoreApplication::postEvent(r, new LogEvent(text));
+    m_receivers.post([&text] { return new LogEvent(text); });
 }
 
 QString PortLog::hexText(const QString &caption, const QByteArray &bytes)
@@ -122,12 +120,10 @@ void PortLog::addHex(const QString &caption, const QByteArray &bytes)
 
 void PortLog::addReceiver(QObject *receiver)
 {
-    QMutexLocker lock(&m_receiversMutex);
-    m_receivers.insert(receiver);
+    m_receivers.add(receiver);
 }
 
 void PortLog::removeReceiver(QObject *receiver)
 {
-    QMutexLocker lock(&m_receiversMutex);
     m_receivers.remove(receiver);
 }

@@ -1,11 +1,11 @@
 #ifndef TAVROCOMMON_PORTLOG_H
 #define TAVROCOMMON_PORTLOG_H
 
+#include "tavrocommon/eventreceivers.h"
+
 #include <QByteArray>
 #include <QEvent>
-#include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 // A new line of a port log, posted to the log's receivers.
@@ -55,8 +55,7 @@ private:
 
     QString m_name;
     bool m_modem = false;
-    mutable QMutex m_receiversMutex;
-    QSet<QObject *> m_receivers;
+    EventReceivers m_receivers;
 };
 
 #endif

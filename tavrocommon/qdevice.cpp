@@ -122,21 +122,15 @@ void QDevice::setLastQueryFailed(bool failed)
 
 void QDevice::addListener(QObject *o)
 {
-    QMutexLocker l(&m_lock);
-    m_listeners.append(o);
+    m_listeners.add(o);
 }
 
 void QDevice::removeListener(QObject *o)
 {
-    QMutexLocker l(&m_lock);
-    m_listeners.removeAll(o);
+    m_listeners.remove(o);
 }
 
 void QDevice::notifyChanged()
 {
-    QMutexLocker l(&m_lock);
-    const QList<QObject *> listeners = m_listeners;
-    l.unlock();
-    for (QObject *o : listeners)
-        QCoreApplication::postEvent(o, new DeviceChangedEvent(this));
+    m_listeners.post([this] { return new DeviceChangedEvent(this); });
 }

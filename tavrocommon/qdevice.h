@@ -4,6 +4,7 @@
 #include "tavrocommon/devaddress.h"
 #include "tavrocommon/devinfo.h"
 #include "tavrocommon/devtypes.h"
+#include "tavrocommon/eventreceivers.h"
 #include "tavrocommon/serialsettings.h"
 
 #include <QAtomicInt>
@@ -90,7 +91,7 @@ private:
     Q_DISABLE_COPY(QDevice)
 
     mutable QMutex m_lock;
-    QList<QObject *> m_listeners;
+    EventReceivers m_listeners;
     QAtomicInt m_demo;
     QString m_name;
     Port *m_port = nullptr;
