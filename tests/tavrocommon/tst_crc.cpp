@@ -1,38 +1,9 @@
 #include "fixtures/recordingprinter.h"
+#include "fixtures/refcrc.h"
 #include "tavrocommon/crc.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
-
-namespace {
-
-// Bit-by-bit references, independent of the table method under test.
-quint16 refCrc16(const QByteArray &v)
-{
-    quint16 c = 0xFFFF;
-    for (char b : v) {
-        c ^= quint8(b);
-        for (int i = 0; i < 8; ++i)
-            c = (c & 1) ? quint16((c >> 1) ^ 0xA001) : quint16(c >> 1);
-    }
-    return c;
-}
-
-quint8 refCrc8(const QByteArray &v)
-{
-    quint8 c = 0;
-    for (char b : v) {
-        for (int i = 0; i < 8; ++i) {
-            const bool mix = (c ^ (quint8(b) >> i)) & 1;
-            c >>= 1;
-            if (mix)
-                c ^= 0x8C;
-        }
-    }
-    return c;
-}
-
-} // namespace
 
 class TestCrc : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "fixtures/ovxsimdevice.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/refcrc.h"
 #include "tavrocommon/devprotocol.h"
 #include "tavrocommon/ovxdatagram.h"
 #include "tavrocommon/queryitem.h"
@@ -28,7 +29,7 @@ QueryItem item(QueryKind kind, int memKind, qint16 offset, QVector<quint16> *v)
 
 QByteArray withTrailer(QByteArray v)
 {
-    v.append(char(OvxSimDevice::crc8(v)));
+    v.append(char(refCrc8(v)));
     v.append(char(0x04));
     return v;
 }
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(rec.has(geh::ASSERT, QStringLiteral("x.count() <= ovx::MaxDatagramDataSize")));
         QCOMPARE(int(quint8(d.at(7))), 17);
         QCOMPARE(d.size(), 8 + 17 + 2);
-        QCOMPARE(quint8(d.at(25)), OvxSimDevice::crc8(d.left(25)));
+        QCOMPARE(quint8(d.at(25)), refCrc8(d.left(25)));
     }
 
     void archiveRequest()

@@ -1,5 +1,6 @@
 #include "fixtures/ovxsimdevice.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/refcrc.h"
 #include "fixtures/scriptedport.h"
 #include "tavrocommon/devinfo.h"
 #include "tavrocommon/devquery.h"
@@ -120,7 +121,7 @@ private slots:
         }
         QVERIFY(exchanged);
         QByteArray expected = QByteArray::fromHex("161616c0010210 03 000000");
-        expected.append(char(OvxSimDevice::crc8(expected)));
+        expected.append(char(refCrc8(expected)));
         expected.append(char(0x04));
         QCOMPARE(r.sim.requests().value(0).toHex(' '), expected.toHex(' '));
         QCOMPARE(v, (QVector<quint16>{0x0001, 0xFFC8, 0x007F}));

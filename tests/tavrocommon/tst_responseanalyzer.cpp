@@ -1,5 +1,6 @@
 #include "fixtures/mbsimdevice.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/refcrc.h"
 
 #include "tavrocommon/answertracker.h"
 #include "tavrocommon/devaddress.h"
@@ -16,22 +17,7 @@ namespace {
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 QByteArray mb(const char *text) { return MbSimDevice::withCrc(hex(text)); }
 
-// CRC-8 Dallas/Maxim, written here from its definition.
-QByteArray ovx(const QByteArray &body)
-{
-    quint8 crc = 0;
-    for (char c : body) {
-        quint8 b = quint8(c);
-        for (int i = 0; i < 8; ++i) {
-            const bool mix = (crc ^ b) & 1;
-            crc >>= 1;
-            if (mix)
-                crc ^= 0x8C;
-            b >>= 1;
-        }
-    }
-    return body + char(crc) + char(0x04);
-}
+QByteArray ovx(const QByteArray &body) { return body + char(refCrc8(body)) + char(0x04); }
 
 // Collects the lines a port log hands to its receivers.
 class LineCollector : public QObject {
