@@ -84,7 +84,7 @@ private slots:
     }
 
     // The files keep the Qt 5.5 stream format: big-endian, 64-bit doubles and
-    // the date-time as Julian day, milliseconds and time specification.
+    // the date-time as Julian day, milliseconds and the Qt::TimeSpec kind.
     void byteFormIsPinned()
     {
         QByteArray bytes;
