@@ -2,41 +2,24 @@
 
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
 #include "tavrocommon/inetport.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-namespace {
-
-ConnectOptions tcpLine(quint16 port)
-{
-    ConnectOptions o;
-    o.line.type = CommSettings::Tcp;
-    o.line.hostAddress = QStringLiteral("127.0.0.1");
-    o.line.tcpPort = port;
-    return o;
-}
-
-} // namespace
 
 class TestInetPort : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PortTestDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        QDir::setCurrent(m_dir.path());
-    }
+    void initTestCase() { QVERIFY(m_dir.enter()); }
 
     // Read, write, the peer dropping the connection and the next write
     // reconnecting by itself.

@@ -2,29 +2,22 @@
 
 #include "fixtures/fakemodem.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
 #include "tavrocommon/mdmport.h"
 #include "tavrocommon/serilo.h"
 
-#include "genTools/errorhandler.h"
-
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 namespace {
 
-ConnectOptions modemLine(const QString &path, const QString &initStr = QString())
+// The line every test here dials.
+ConnectOptions dialLine(const QString &path, const QString &initStr = QString())
 {
-    ConnectOptions o(path);
-    o.line.type = CommSettings::Csd;
-    o.line.name = QStringLiteral("modem");
-    o.line.number = QStringLiteral("5551234");
-    o.line.initStr = initStr;
-    o.line.serial = SerialSettings::defaults();
-    return o;
+    return modemLine(path, QStringLiteral("5551234"), initStr, QStringLiteral("modem"));
 }
 
 } // namespace
@@ -33,14 +26,13 @@ class TestMdmPort : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PortTestDir m_dir;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QDir::setCurrent(m_dir.path());
-        geh::ErrorHandler::instance()->setLogFileName(m_dir.filePath(QStringLiteral("app.log")));
+        QVERIFY(m_dir.enter());
+        m_dir.holdErrorLog();
     }
 
     void matches_data()
@@ -94,7 +86,7 @@ private slots:
             modem.device().setHoldingRange(0, {0x0102, 0x0304});
         }
         RecordingPrinter rec;
-        MdmPort port(modemLine(modem.path(), QStringLiteral("AT+CPIN=4711\r\nAT&C1\r\n")));
+        MdmPort port(dialLine(modem.path(), QStringLiteral("AT+CPIN=4711\r\nAT&C1\r\n")));
         LogCatcher log(port.log());
         LogCatcher mdm(port.modemLog());
         QVERIFY(port.open(true));
@@ -138,7 +130,7 @@ private slots:
         FakeModem modem;
         modem.setDialResult(QStringLiteral("BUSY"));
         RecordingPrinter rec;
-        MdmPort port(modemLine(modem.path()));
+        MdmPort port(dialLine(modem.path()));
         LogCatcher mdm(port.modemLog());
         QVERIFY(!port.open(true));
         QCOMPARE(port.state(), MdmPort::Disconnected);
@@ -156,7 +148,7 @@ private slots:
         FakeModem modem;
         modem.setFailing(QStringLiteral("AT&X"));
         RecordingPrinter rec;
-        MdmPort port(modemLine(modem.path(), QStringLiteral("AT&X")));
+        MdmPort port(dialLine(modem.path(), QStringLiteral("AT&X")));
         LogCatcher mdm(port.modemLog());
         QVERIFY(!port.open(true));
         QVERIFY(mdm.has(QStringLiteral("Не удалось инициализировать модем")));
@@ -172,7 +164,7 @@ private slots:
             auto l = modem.lock();
             modem.device().setHolding(0, 1);
         }
-        MdmPort port(modemLine(modem.path()));
+        MdmPort port(dialLine(modem.path()));
         LogCatcher mdm(port.modemLog());
         QVERIFY(port.open(true));
         QVERIFY(port.attach(QThread::currentThread(), SerialSettings::withRate(19200)));

@@ -4,6 +4,7 @@
 #include "fixtures/fakemodem.h"
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
 #include "tavrocommon/inetport.h"
@@ -14,40 +15,23 @@
 
 #include "guiTools/smartsettings.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <thread>
 
-namespace {
-
-ConnectOptions modemLine(const QString &path, const QString &number)
-{
-    ConnectOptions o(path);
-    o.line.type = CommSettings::Csd;
-    o.line.name = number;
-    o.line.number = number;
-    o.line.serial = SerialSettings::defaults();
-    return o;
-}
-
-} // namespace
-
 class TestPortRegistry : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PortTestDir m_dir;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QDir::setCurrent(m_dir.path());
-        SmartSettings::setBaseDirForTesting(m_dir.path());
-        SmartSettings::setFileName(QStringLiteral("conf.ini"));
+        QVERIFY(m_dir.enter());
+        m_dir.holdSettings();
     }
 
     // Two devices on one serial line: one port, opened once; the statistics
@@ -99,10 +83,7 @@ private slots:
         SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), true);
 
         // Two TCP connection records to one host and port: one port.
-        ConnectOptions a, b;
-        a.line.type = b.line.type = CommSettings::Tcp;
-        a.line.hostAddress = b.line.hostAddress = QStringLiteral("127.0.0.1");
-        a.line.tcpPort = b.line.tcpPort = server.port();
+        ConnectOptions a = tcpLine(server.port()), b = tcpLine(server.port());
         a.line.name = QStringLiteral("one");
         b.line.name = QStringLiteral("two");
         PortRef ta, tb;

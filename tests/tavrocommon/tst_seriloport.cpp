@@ -5,6 +5,7 @@
 #include "fixtures/libmodbus/mbrtuserver.h"
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/ptypeer.h"
 #include "fixtures/recordingprinter.h"
 
@@ -18,7 +19,6 @@
 
 #include <QElapsedTimer>
 #include <QScopedPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -49,7 +49,7 @@ class TestSeriloPort : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PortTestDir m_dir;
 
     void kinds()
     {
@@ -61,8 +61,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QDir::setCurrent(m_dir.path()); // port logs go to ./logs
+        QVERIFY(m_dir.enter()); // port logs go to ./logs
     }
 
     void readAndWriteAgainstLibmodbus_data() { kinds(); }

@@ -3,16 +3,14 @@
 
 #include "fixtures/libmodbus/mbrtuserver.h"
 #include "fixtures/mbsimdevice.h"
+#include "fixtures/portsetup.h"
 
 #include "tavrocommon/portlog.h"
 #include "tavroplus/portscript.h"
 
-#include "guiTools/smartsettings.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 
@@ -20,7 +18,7 @@ class TestPortScript : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PortTestDir m_dir;
 
     QString writeScript(const QString &name, const QByteArray &text)
     {
@@ -46,10 +44,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QDir::setCurrent(m_dir.path());
-        SmartSettings::setBaseDirForTesting(m_dir.path());
-        SmartSettings::setFileName(QStringLiteral("conf.ini"));
+        QVERIFY(m_dir.enter());
+        m_dir.holdSettings();
     }
 
     void framesFromLines()
