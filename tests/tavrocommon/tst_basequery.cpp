@@ -1,4 +1,5 @@
 #include "fixtures/mbsimdevice.h"
+#include "fixtures/portprobe.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
@@ -15,44 +16,13 @@
 
 namespace {
 
-// Collects the lines a port log hands to its receivers.
-class LineCollector : public QObject {
-public:
-    QStringList lines;
-    bool event(QEvent *e) override
-    {
-        if (e->type() == LogEvent::EventType) {
-            lines << static_cast<LogEvent *>(e)->text();
-            return true;
-        }
-        return QObject::event(e);
-    }
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &l : lines)
-            n += l.contains(part);
-        return n;
-    }
-    QStringList matching(const QString &part) const
-    {
-        QStringList out;
-        for (const QString &l : lines) {
-            if (l.contains(part))
-                out << l;
-        }
-        return out;
-    }
-};
-
 struct LoggedRig : SimRig {
-    LineCollector lines;
+    LogCatcher lines;
     explicit LoggedRig(const QString &name)
         : SimRig(DevInfo::Tavro, 210, 10, 12, 1, name)
     {
-        port.log()->addReceiver(&lines);
+        lines.watch(port.log());
     }
-    void collect() { QCoreApplication::sendPostedEvents(&lines); }
 };
 
 // A query whose exchange code fails with a plain C++ exception.
@@ -86,7 +56,6 @@ void TestBaseQuery::logLinesAndResult()
     DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("заголовок"));
     q->bind(0, 157, -1, -1, false, &w, 40);
     QVERIFY(q.exec(true));
-    rig.collect();
     QCOMPARE(rig.lines.matching("<<<").first(), QStringLiteral("<<< ЧТЕНИЕ: заголовок (tst_bq_lines) >>>"));
     QVERIFY(rig.lines.matching("<<<").last().startsWith(QStringLiteral("<<< ГОТОВО (")));
     QVERIFY(rig.lines.matching("<<<").last().endsWith(QStringLiteral(" мс) >>>")));
@@ -103,7 +72,6 @@ void TestBaseQuery::sevenTimeoutsThenFailure()
     DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("тишина"), &exchanged);
     q->bind(0, 157, -1, -1, false, &w, 40);
     QVERIFY(!q.exec(true));
-    rig.collect();
     QCOMPARE(q->result(), int(dev::Failed));
     QCOMPARE(rig.sim.requests().size(), 7);
     QCOMPARE(rig.lines.count("--- Таймаут ---"), 7);
@@ -129,7 +97,6 @@ void TestBaseQuery::timeoutStretchesUpToFiveTimes()
     DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("медленно"));
     q->bind(0, 157, -1, -1, false, &w, 40);
     QVERIFY(q.exec(true));
-    rig.collect();
     QCOMPARE(rig.lines.matching("увеличиваем таймаут"),
              (QStringList{"увеличиваем таймаут с 1000 до 2000 мс", "увеличиваем таймаут с 2000 до 3000 мс",
                           "увеличиваем таймаут с 3000 до 4000 мс", "увеличиваем таймаут с 4000 до 5000 мс"}));
@@ -167,7 +134,6 @@ void TestBaseQuery::readIsCancelledWriteIsNot()
     });
     q.exec(true);
     const qint64 latency = sinceDisconnect.elapsed();
-    rig.collect();
     QTEST(q->result(), "result");
     if (!write) {
         qInfo("read cancelled %lld ms after the device started disconnecting", latency);
@@ -218,7 +184,6 @@ void TestBaseQuery::userDatagram()
     QCOMPARE(message, QStringLiteral("Ошибка при отправке сообщения"));
     rig.port.setShortWrite(false);
     QVERIFY(sendUserDatagram(&rig.dev, 1000, request, answer, message));
-    rig.collect();
     QCOMPARE(rig.lines.count("<<< Запрос пользователя (tst_bq_user) >>>"), 4);
     QCOMPARE(rig.lines.count("<<< ОПЕРАЦИЮ НЕ УДАЛОСЬ ВЫПОЛНИТЬ >>>"), 2);
 }

@@ -1,4 +1,5 @@
 #include "fixtures/ovxsimdevice.h"
+#include "fixtures/portprobe.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
 #include "fixtures/scriptedport.h"
@@ -16,46 +17,12 @@ namespace {
 const int O = dev::Orvex;
 enum { Nvl = 0, Mcs = 1, SNvl = 2, Emcs = 3 };
 
-// Collects the lines of a port log.
-class LogLines : public QObject {
-public:
-    explicit LogLines(PortLog *log) : m_log(log) { log->addReceiver(this); }
-    ~LogLines() override { m_log->removeReceiver(this); }
-    QStringList lines()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return m_lines;
-    }
-    int count(const QString &line) { return lines().count(line); }
-    bool has(const QString &part)
-    {
-        for (const QString &l : lines()) {
-            if (l.contains(part))
-                return true;
-        }
-        return false;
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != LogEvent::EventType)
-            return QObject::event(e);
-        m_lines.append(static_cast<LogEvent *>(e)->text());
-        return true;
-    }
-
-private:
-    PortLog *m_log;
-    QStringList m_lines;
-};
-
 // A Tavro controller on its own in-memory line.
 struct Rig {
     OvxSimDevice sim;
     ScriptedPort port;
     QDevice dev;
-    LogLines log;
+    LogCatcher log;
 
     explicit Rig(int model, quint16 id = 0x0102)
         : sim(id), port(QStringLiteral("ovxsim")), log(port.log())
@@ -269,7 +236,7 @@ private slots:
         QCOMPARE(q.result(), int(dev::Done));
         QCOMPARE(QString::fromUtf8(q.archiveData()), lines.join(QLatin1Char('\r')));
         QCOMPARE(r.sim.requests().size(), 1);
-        QCOMPARE(r.log.count(QString::fromUtf8("--- Таймаут ---")), 0);
+        QCOMPARE(r.log.lines().count(QString::fromUtf8("--- Таймаут ---")), 0);
     }
 
     void archiveMismatchRetriedSevenTimes()
@@ -281,7 +248,7 @@ private slots:
         q.exec(true);
         QCOMPARE(q.result(), int(dev::Failed));
         QCOMPARE(r.sim.requests().size(), 7);
-        QCOMPARE(r.log.count(QString::fromUtf8("--- Ответ не соответствует запросу ---")), 7);
+        QCOMPARE(r.log.lines().count(QString::fromUtf8("--- Ответ не соответствует запросу ---")), 7);
         QVERIFY(r.log.has(QString::fromUtf8("Не удалось выполнить запрос")));
         QVERIFY(q.archiveData().isEmpty());
     }

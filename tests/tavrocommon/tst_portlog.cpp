@@ -2,6 +2,7 @@
 
 #include "genTools/errorhandler.h"
 
+#include "fixtures/portprobe.h"
 #include "fixtures/recordingprinter.h"
 
 #include <QCoreApplication>
@@ -20,19 +21,6 @@ QString readLog(const QString &path)
         return QString();
     return QTextCodec::codecForName("Windows-1251")->toUnicode(f.readAll());
 }
-
-class Receiver : public QObject {
-public:
-    QStringList texts;
-    bool event(QEvent *e) override
-    {
-        if (e->type() == LogEvent::EventType) {
-            texts << static_cast<LogEvent *>(e)->text();
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
 
 } // namespace
 
@@ -160,15 +148,15 @@ private slots:
     void receiversGetTheTextAlone()
     {
         PortLog log(QStringLiteral("COM2"));
-        Receiver a, b;
+        LogCatcher a, b;
         log.addReceiver(&a);
         log.addReceiver(&b);
         log.add(QStringLiteral("first"));
         log.removeReceiver(&b);
         log.add(QStringLiteral("second"));
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(a.texts, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-        QCOMPARE(b.texts, QStringList{QStringLiteral("first")});
+        QCOMPARE(a.lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QCOMPARE(b.lines(), QStringList{QStringLiteral("first")});
     }
 
     // A log file that cannot be opened reports once per line, even when the
@@ -179,14 +167,14 @@ private slots:
         PortLog log(QStringLiteral("COM3"));
         // A device printer writes the reports into the port's log.
         m_rec.setEcho([&log](const QString &text) { log.add(text); });
-        Receiver r;
+        LogCatcher r;
         log.addReceiver(&r);
         log.add(QStringLiteral("one"));
         log.add(QStringLiteral("two"));
         m_rec.setEcho(nullptr);
         QCOMPARE(m_rec.conditions(), (QStringList{"0", "0", "0"})); // start line, one, two
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(r.texts, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(r.lines(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fixtures/mbsimdevice.h"
+#include "fixtures/portprobe.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
 
@@ -19,34 +20,20 @@ QByteArray mb(const char *text) { return MbSimDevice::withCrc(hex(text)); }
 
 QByteArray ovx(const QByteArray &body) { return body + char(refCrc8(body)) + char(0x04); }
 
-// Collects the lines a port log hands to its receivers.
-class LineCollector : public QObject {
-public:
-    QStringList lines;
-    bool event(QEvent *e) override
-    {
-        if (e->type() == LogEvent::EventType) {
-            lines << static_cast<LogEvent *>(e)->text();
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
 struct Rig {
     PortStats stats;
     AnswerTracker tracker{&stats};
     PortLog log{QStringLiteral("tst_responseanalyzer")};
-    LineCollector lines;
+    LogCatcher lines;
     QVector<quint16> words;
     QueryItem item;
 
     Rig(int fn, int count, int address, int paramId = 157, QueryKind kind = QueryKind::Read)
         : words(count, 0)
     {
-        log.addReceiver(&lines);
-        QCoreApplication::sendPostedEvents(&lines);
-        lines.lines.clear();
+        lines.watch(&log);
+        lines.lines(); // delivers what is pending, to drop it
+        lines.clear();
         item.data.setVector(&words, false);
         item.key = AddressKey(2, paramId, 0, 210, false);
         item.offset = 0;
@@ -59,9 +46,7 @@ struct Rig {
                              bool modbus = true)
     {
         tracker.addRead(buffer);
-        ResponseAnalyzer a(item, &tracker, &log, modbus, request, buffer, first);
-        QCoreApplication::sendPostedEvents(&lines);
-        return a;
+        return ResponseAnalyzer(item, &tracker, &log, modbus, request, buffer, first);
     }
 };
 
@@ -145,7 +130,7 @@ void TestResponseAnalyzer::modbus()
     QTEST(int(a.status()), "status");
     QTEST(a.garbageCount(), "garbage");
     QFETCH(QString, lines);
-    QCOMPARE(rig.lines.lines.join(QLatin1Char('|')), lines);
+    QCOMPARE(rig.lines.lines().join(QLatin1Char('|')), lines);
     QTEST(int(a.deviceAddress().number), "learned");
     if (a.status() == ResponseAnalyzer::Ok && fn == 3)
         QCOMPARE(a.data(), hex("00 2A"));
@@ -167,7 +152,7 @@ void TestResponseAnalyzer::lateAnswerIsCutWhilePending()
     QByteArray buffer = late + answer;
     ResponseAnalyzer a = rig.analyse(second, buffer, true);
     QCOMPARE(int(a.status()), int(ResponseAnalyzer::PreviousAnswer));
-    QCOMPARE(rig.lines.lines, QStringList{"--- Обнаружен ответ на предыдущий запрос ---"});
+    QCOMPARE(rig.lines.lines(), QStringList{"--- Обнаружен ответ на предыдущий запрос ---"});
     rig.tracker.cutPreviousAnswer(buffer);
     QCOMPARE(buffer, answer);
     ResponseAnalyzer b(rig.item, &rig.tracker, &rig.log, true, second, buffer, true);
