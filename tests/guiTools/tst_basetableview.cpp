@@ -13,8 +13,6 @@
 #include <QToolTip>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -39,15 +37,14 @@ class TestBaseTableView : public QObject {
     Q_OBJECT
     RecordingPrinter m_rec;
 
-    QTemporaryDir m_dir;
+    TableTestDir m_dir;
     QSharedPointer<LoaderState> m_state;
     RowModel *m_model = nullptr;
     QBaseTableView *m_view = nullptr;
 
     void makeView(const QList<Row> &rows, const QString &name = QStringLiteral("people"))
     {
-        m_state.reset(new LoaderState);
-        m_state->rows = rows;
+        m_state = loaderState(rows);
         m_model = new RowModel;
         m_view = new QBaseTableView(m_model, name);
         m_view->resize(600, 400);
@@ -64,10 +61,7 @@ class TestBaseTableView : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-        SmartSettings::setFileName(QStringLiteral("conf.ini"));
-        SmartSettings::setBaseDirForTesting(m_dir.path());
+        QVERIFY(m_dir.setUp());
     }
     void init() { m_rec.clear(); }
     void cleanup()
@@ -126,8 +120,7 @@ private slots:
 
     void hiddenAndFixedColumns()
     {
-        m_state.reset(new LoaderState);
-        m_state->rows = {row(1, "a", 1)};
+        m_state = loaderState({row(1, "a", 1)});
         m_model = new RowModel;
         m_model->hiddenColumns = {0};
         m_model->fixedColumns = {1};

@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -31,13 +29,6 @@ QString fakeSaveDialog(QWidget *, const QString &caption, const QString &dir, co
     return g_answer;
 }
 
-QSharedPointer<LoaderState> rows(const QList<Row> &list)
-{
-    auto state = QSharedPointer<LoaderState>::create();
-    state->rows = list;
-    return state;
-}
-
 class TwoTablePage : public BaseWidget {
 public:
     QBaseTableView *first;
@@ -52,8 +43,8 @@ public:
         second = new QBaseTableView(new RowModel, QStringLiteral("second"), this);
         layout->addWidget(first);
         layout->addWidget(second);
-        first->setLoader(new RowLoader(rows({row(1, "main table", 1)})), true);
-        second->setLoader(new RowLoader(rows({row(2, "second table", 2)})), true);
+        first->setLoader(new RowLoader(loaderState({row(1, "main table", 1)})), true);
+        second->setLoader(new RowLoader(loaderState({row(2, "second table", 2)})), true);
     }
     QBaseTableView *mainView() const override { return first; }
     void refresh() override { ++refreshes; }
@@ -81,15 +72,12 @@ class TestBaseWidget : public QObject {
     Q_OBJECT
     RecordingPrinter m_rec;
 
-    QTemporaryDir m_dir;
+    TableTestDir m_dir;
 
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(m_dir.isValid());
-        SmartSettings::setFileName(QStringLiteral("conf.ini"));
-        SmartSettings::setBaseDirForTesting(m_dir.path());
+        QVERIFY(m_dir.setUp());
         BaseWidget::setSaveFileNameFunc(fakeSaveDialog);
     }
     void init()
@@ -217,7 +205,7 @@ private slots:
 
         // A view without a page reloads itself and reports a missing page only when asked.
         QBaseTableView alone(new RowModel, QStringLiteral("alone"));
-        auto state = rows({row(1, "x", 1)});
+        auto state = loaderState({row(1, "x", 1)});
         alone.setLoader(new RowLoader(state), false);
         alone.refreshPage();
         QCOMPARE(state->calls, 1);
