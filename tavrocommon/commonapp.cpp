@@ -3,7 +3,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
 #include "guiTools/smartsettings.h"
-#include "tavrocommon/unlockword.h"
+#include "tavrocommon/query/unlockword.h"
 
 #include <QAbstractSocket>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "tavroplus/app.h"
-#include "tavrocommon/nqueue.h"
+#include "tavrocommon/statelog/nqueue.h"
 #include "tavroplus/portscript.h"
 
 int main(int argc, char *argv[])

@@ -1,8 +1,8 @@
 #include "tavroplus/portscript.h"
 
-#include "tavrocommon/crc.h"
-#include "tavrocommon/port.h"
-#include "tavrocommon/portregistry.h"
+#include "tavrocommon/query/crc.h"
+#include "tavrocommon/link/port.h"
+#include "tavrocommon/link/portregistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

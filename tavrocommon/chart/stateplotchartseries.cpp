@@ -1,8 +1,8 @@
-#include "tavrocommon/stateplotchartseries.h"
+#include "tavrocommon/chart/stateplotchartseries.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/failurecode.h"
-#include "tavrocommon/failurelists.h"
+#include "tavrocommon/device/failurecode.h"
+#include "tavrocommon/device/failurelists.h"
 
 void StatePlotChartSeries::init(const LogMetaData &h, bool a)
 {

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_STATEPLOTCHARTSERIES_H
 #define TAVROCOMMON_STATEPLOTCHARTSERIES_H
 
-#include "tavrocommon/logmetadata.h"
+#include "tavrocommon/device/logmetadata.h"
 
 #include <QString>
 #include <QVarLengthArray>

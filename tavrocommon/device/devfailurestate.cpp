@@ -1,7 +1,7 @@
-#include "tavrocommon/devfailurestate.h"
+#include "tavrocommon/device/devfailurestate.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/failurelists.h"
+#include "tavrocommon/device/failurelists.h"
 
 DevFailureState::DevFailureState()
     : m_level(Undetermined)

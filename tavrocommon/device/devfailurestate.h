@@ -1,9 +1,9 @@
 #ifndef TAVROCOMMON_DEVFAILURESTATE_H
 #define TAVROCOMMON_DEVFAILURESTATE_H
 
-#include "tavrocommon/failurecode.h"
-#include "tavrocommon/holder.h"
-#include "tavrocommon/logmetadata.h"
+#include "tavrocommon/device/failurecode.h"
+#include "tavrocommon/device/holder.h"
+#include "tavrocommon/device/logmetadata.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "tavrocommon/devinfo.h"
+#include "tavrocommon/device/devinfo.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"
-#include "tavrocommon/graphtype.h"
-#include "tavrocommon/smartdatastream.h"
+#include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/device/smartdatastream.h"
 
 #include <QDataStream>
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_DEVINFO_H
 #define TAVROCOMMON_DEVINFO_H
 
-#include "tavrocommon/programinfo.h"
+#include "tavrocommon/device/programinfo.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "tavrocommon/failurecode.h"
+#include "tavrocommon/device/failurecode.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/devinfo.h"
+#include "tavrocommon/device/devinfo.h"
 
 #include <cstring>
 

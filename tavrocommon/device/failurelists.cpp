@@ -1,8 +1,8 @@
-#include "tavrocommon/failurelists.h"
+#include "tavrocommon/device/failurelists.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/logmetadata.h"
-#include "tavrocommon/statepoint.h"
+#include "tavrocommon/device/logmetadata.h"
+#include "tavrocommon/device/statepoint.h"
 
 #include <QSet>
 

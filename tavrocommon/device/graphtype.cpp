@@ -1,4 +1,4 @@
-#include "tavrocommon/graphtype.h"
+#include "tavrocommon/device/graphtype.h"
 
 #include <QMap>
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_LOGMETADATA_H
 #define TAVROCOMMON_LOGMETADATA_H
 
-#include "tavrocommon/devinfo.h"
+#include "tavrocommon/device/devinfo.h"
 
 #include <QDateTime>
 #include <QString>

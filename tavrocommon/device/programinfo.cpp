@@ -1,4 +1,4 @@
-#include "tavrocommon/programinfo.h"
+#include "tavrocommon/device/programinfo.h"
 
 #include "genTools/errorhandler.h"
 

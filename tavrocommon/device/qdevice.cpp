@@ -1,7 +1,7 @@
-#include "tavrocommon/qdevice.h"
+#include "tavrocommon/device/qdevice.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

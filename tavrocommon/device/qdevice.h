@@ -1,11 +1,17 @@
 #ifndef TAVROCOMMON_QDEVICE_H
 #define TAVROCOMMON_QDEVICE_H
 
-#include "tavrocommon/devaddress.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devtypes.h"
-#include "tavrocommon/eventreceivers.h"
-#include "tavrocommon/serialsettings.h"
+// The query engine (tavrocommon/query) is the one lower layer that sees the
+// device object, and it uses only these members: name(), isDemo(),
+// protocol(), connectStatus(), serialSettings(), address() and setAddress(),
+// info(), port(), portLog() and setLastQueryFailed(). Everything else here is
+// for the device model and the windows above it.
+
+#include "tavrocommon/query/devaddress.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devtypes.h"
+#include "tavrocommon/link/eventreceivers.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QAtomicInt>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "tavrocommon/smartdatastream.h"
+#include "tavrocommon/device/smartdatastream.h"
 
 #include "genTools/errorhandler.h"
 

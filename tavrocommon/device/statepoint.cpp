@@ -1,6 +1,6 @@
-#include "tavrocommon/statepoint.h"
+#include "tavrocommon/device/statepoint.h"
 
-#include "tavrocommon/devinfo.h"
+#include "tavrocommon/device/devinfo.h"
 
 #include <cmath>
 

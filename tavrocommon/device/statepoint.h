@@ -2,7 +2,7 @@
 #define TAVROCOMMON_STATEPOINT_H
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/failurecode.h"
+#include "tavrocommon/device/failurecode.h"
 
 #include <QByteArray>
 #include <QDateTime>

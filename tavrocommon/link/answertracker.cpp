@@ -1,6 +1,6 @@
-#include "tavrocommon/answertracker.h"
+#include "tavrocommon/link/answertracker.h"
 
-#include "tavrocommon/portstats.h"
+#include "tavrocommon/link/portstats.h"
 
 #include "genTools/errorhandler.h"
 

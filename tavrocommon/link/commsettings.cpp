@@ -1,4 +1,4 @@
-#include "tavrocommon/commsettings.h"
+#include "tavrocommon/link/commsettings.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"

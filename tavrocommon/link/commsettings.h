@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_COMMSETTINGS_H
 #define TAVROCOMMON_COMMSETTINGS_H
 
-#include "tavrocommon/serialsettings.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QList>
 #include <QString>

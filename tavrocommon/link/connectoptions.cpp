@@ -1,4 +1,4 @@
-#include "tavrocommon/connectoptions.h"
+#include "tavrocommon/link/connectoptions.h"
 
 #include <QDataStream>
 

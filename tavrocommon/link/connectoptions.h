@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_CONNECTOPTIONS_H
 #define TAVROCOMMON_CONNECTOPTIONS_H
 
-#include "tavrocommon/commsettings.h"
+#include "tavrocommon/link/commsettings.h"
 
 #include <QString>
 

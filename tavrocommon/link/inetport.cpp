@@ -1,6 +1,6 @@
-#include "tavrocommon/inetport.h"
+#include "tavrocommon/link/inetport.h"
 
-#include "tavrocommon/multistageprogress.h"
+#include "tavrocommon/link/multistageprogress.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_INETPORT_H
 #define TAVROCOMMON_INETPORT_H
 
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
 #include <QAbstractSocket>
 #include <QTcpSocket>

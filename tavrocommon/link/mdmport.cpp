@@ -1,7 +1,7 @@
-#include "tavrocommon/mdmport.h"
+#include "tavrocommon/link/mdmport.h"
 
-#include "tavrocommon/multistageprogress.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/link/multistageprogress.h"
+#include "tavrocommon/link/serilo.h"
 
 #include "genTools/errorhandler.h"
 

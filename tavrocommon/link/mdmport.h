@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_MDMPORT_H
 #define TAVROCOMMON_MDMPORT_H
 
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
 class MultiStageProgress;
 class Serilo;

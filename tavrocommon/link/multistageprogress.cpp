@@ -1,7 +1,7 @@
-#include "tavrocommon/multistageprogress.h"
+#include "tavrocommon/link/multistageprogress.h"
 
 #include "genTools/traces.h"
-#include "tavrocommon/quitableprogressdialog.h"
+#include "tavrocommon/link/quitableprogressdialog.h"
 
 #include <QApplication>
 #include <QThread>

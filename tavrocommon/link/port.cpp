@@ -1,6 +1,6 @@
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
-#include "tavrocommon/portthreadmover.h"
+#include "tavrocommon/link/portthreadmover.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"

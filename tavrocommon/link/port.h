@@ -1,11 +1,11 @@
 #ifndef TAVROCOMMON_PORT_H
 #define TAVROCOMMON_PORT_H
 
-#include "tavrocommon/answertracker.h"
-#include "tavrocommon/connectoptions.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/portstats.h"
-#include "tavrocommon/serialsettings.h"
+#include "tavrocommon/link/answertracker.h"
+#include "tavrocommon/link/connectoptions.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/link/portstats.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QObject>
 #include <QSemaphore>

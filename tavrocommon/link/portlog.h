@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_PORTLOG_H
 #define TAVROCOMMON_PORTLOG_H
 
-#include "tavrocommon/eventreceivers.h"
+#include "tavrocommon/link/eventreceivers.h"
 
 #include <QByteArray>
 #include <QEvent>

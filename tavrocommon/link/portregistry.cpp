@@ -1,9 +1,9 @@
-#include "tavrocommon/portregistry.h"
+#include "tavrocommon/link/portregistry.h"
 
-#include "tavrocommon/inetport.h"
-#include "tavrocommon/mdmport.h"
-#include "tavrocommon/qtport.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/link/inetport.h"
+#include "tavrocommon/link/mdmport.h"
+#include "tavrocommon/link/qtport.h"
+#include "tavrocommon/link/serilo.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_PORTREGISTRY_H
 #define TAVROCOMMON_PORTREGISTRY_H
 
-#include "tavrocommon/connectoptions.h"
+#include "tavrocommon/link/connectoptions.h"
 
 #include <QMap>
 #include <QMutex>

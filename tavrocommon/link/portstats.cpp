@@ -1,4 +1,4 @@
-#include "tavrocommon/portstats.h"
+#include "tavrocommon/link/portstats.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"

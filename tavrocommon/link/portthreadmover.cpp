@@ -1,4 +1,4 @@
-#include "tavrocommon/portthreadmover.h"
+#include "tavrocommon/link/portthreadmover.h"
 
 #include "genTools/errorhandler.h"
 

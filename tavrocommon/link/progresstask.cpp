@@ -1,6 +1,6 @@
-#include "tavrocommon/progresstask.h"
+#include "tavrocommon/link/progresstask.h"
 
-#include "tavrocommon/multistageprogress.h"
+#include "tavrocommon/link/multistageprogress.h"
 
 #include "genTools/errorhandler.h"
 

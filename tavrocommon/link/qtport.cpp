@@ -1,4 +1,4 @@
-#include "tavrocommon/qtport.h"
+#include "tavrocommon/link/qtport.h"
 
 #include "genTools/errorhandler.h"
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_QTPORT_H
 #define TAVROCOMMON_QTPORT_H
 
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
 #include <QSerialPort>
 

@@ -1,4 +1,4 @@
-#include "tavrocommon/quitableprogressdialog.h"
+#include "tavrocommon/link/quitableprogressdialog.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

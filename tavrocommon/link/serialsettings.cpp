@@ -1,4 +1,4 @@
-#include "tavrocommon/serialsettings.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QDataStream>
 #include <QSettings>

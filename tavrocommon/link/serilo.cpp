@@ -1,4 +1,4 @@
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/link/serilo.h"
 
 #include "serilo/seriloport.h"
 

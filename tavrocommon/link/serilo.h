@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_SERILO_H
 #define TAVROCOMMON_SERILO_H
 
-#include "tavrocommon/port.h"
+#include "tavrocommon/link/port.h"
 
 #include <QLibrary>
 

@@ -1,8 +1,8 @@
-#include "tavrocommon/addressentry.h"
+#include "tavrocommon/query/addressentry.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/unlockword.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/unlockword.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_ADDRESSENTRY_H
 #define TAVROCOMMON_ADDRESSENTRY_H
 
-#include "tavrocommon/addresskey.h"
+#include "tavrocommon/query/addresskey.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "tavrocommon/addresskey.h"
+#include "tavrocommon/query/addresskey.h"
 
 #include "genTools/errorhandler.h"
 

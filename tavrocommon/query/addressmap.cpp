@@ -1,4 +1,4 @@
-#include "tavrocommon/addressmap.h"
+#include "tavrocommon/query/addressmap.h"
 
 #include "genTools/errorhandler.h"
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_ADDRESSMAP_H
 #define TAVROCOMMON_ADDRESSMAP_H
 
-#include "tavrocommon/addressentry.h"
+#include "tavrocommon/query/addressentry.h"
 
 #include <QList>
 

@@ -1,17 +1,17 @@
-#include "tavrocommon/basequery.h"
+#include "tavrocommon/query/basequery.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/answertracker.h"
+#include "tavrocommon/link/answertracker.h"
 #include "genTools/traces.h"
-#include "tavrocommon/devicemessageprinter.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/mbframe.h"
-#include "tavrocommon/port.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/portstats.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/queryitem.h"
-#include "tavrocommon/responseanalyzer.h"
+#include "tavrocommon/query/devicemessageprinter.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/query/mbframe.h"
+#include "tavrocommon/link/port.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/link/portstats.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/query/queryitem.h"
+#include "tavrocommon/query/responseanalyzer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_BASEQUERY_H
 #define TAVROCOMMON_BASEQUERY_H
 
-#include "tavrocommon/devtypes.h"
+#include "tavrocommon/query/devtypes.h"
 
 #include <QByteArray>
 #include <QString>

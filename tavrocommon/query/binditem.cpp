@@ -1,10 +1,10 @@
-#include "tavrocommon/binditem.h"
+#include "tavrocommon/query/binditem.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 BindItem::BindItem(int protocol, int paramId, int loop, int model, bool dup, const QueryItemData &data, qint16 offset)
     : m_key(protocol, paramId, loop, model, dup), m_data(data), m_offset(offset)

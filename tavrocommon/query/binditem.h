@@ -1,8 +1,8 @@
 #ifndef TAVROCOMMON_BINDITEM_H
 #define TAVROCOMMON_BINDITEM_H
 
-#include "tavrocommon/addresskey.h"
-#include "tavrocommon/queryitemdata.h"
+#include "tavrocommon/query/addresskey.h"
+#include "tavrocommon/query/queryitemdata.h"
 
 #include <QList>
 

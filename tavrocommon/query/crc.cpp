@@ -1,4 +1,4 @@
-#include "tavrocommon/crc.h"
+#include "tavrocommon/query/crc.h"
 
 #include "genTools/errorhandler.h"
 

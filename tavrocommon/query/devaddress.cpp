@@ -1,4 +1,4 @@
-#include "tavrocommon/devaddress.h"
+#include "tavrocommon/query/devaddress.h"
 
 #include "genTools/errorhandler.h"
 

@@ -1,7 +1,7 @@
-#include "tavrocommon/devicemessageprinter.h"
+#include "tavrocommon/query/devicemessageprinter.h"
 
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/qdevice.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/device/qdevice.h"
 
 DeviceMessagePrinter::DeviceMessagePrinter(QDevice *device) : m_printer(&DeviceMessagePrinter::print, device)
 {

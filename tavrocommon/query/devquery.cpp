@@ -1,10 +1,10 @@
-#include "tavrocommon/devquery.h"
+#include "tavrocommon/query/devquery.h"
 
 #include "genTools/traces.h"
 #include "genTools/errorhandler.h"
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/modbusquery.h"
-#include "tavrocommon/qdevice.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/query/modbusquery.h"
+#include "tavrocommon/device/qdevice.h"
 
 #include <QAtomicPointer>
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_DEVQUERY_H
 #define TAVROCOMMON_DEVQUERY_H
 
-#include "tavrocommon/querykind.h"
+#include "tavrocommon/query/querykind.h"
 
 #include <QString>
 

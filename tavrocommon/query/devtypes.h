@@ -1,8 +1,8 @@
 #ifndef TAVROCOMMON_DEVTYPES_H
 #define TAVROCOMMON_DEVTYPES_H
 
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/querykind.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/querykind.h"
 
 namespace dev {
 

@@ -1,7 +1,7 @@
-#include "tavrocommon/flagvector.h"
+#include "tavrocommon/query/flagvector.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/devprotocol.h"
+#include "tavrocommon/query/devprotocol.h"
 
 void FlagVector::resize(int n)
 {

@@ -1,8 +1,8 @@
-#include "tavrocommon/mbaddressentry.h"
+#include "tavrocommon/query/mbaddressentry.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devprotocol.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devprotocol.h"
 
 MbAddressEntry::MbAddressEntry(const QVariant &reg0, const QVariant &reg1, DataType dataType, int count,
                                int paramId, const QVariant &min, const QVariant &max, const QVariant &def,

@@ -1,8 +1,8 @@
 #ifndef TAVROCOMMON_MBADDRESSENTRY_H
 #define TAVROCOMMON_MBADDRESSENTRY_H
 
-#include "tavrocommon/addressentry.h"
-#include "tavrocommon/querykind.h"
+#include "tavrocommon/query/addressentry.h"
+#include "tavrocommon/query/querykind.h"
 
 // One Modbus variable.
 class MbAddressEntry : public AddressEntry {

@@ -1,8 +1,8 @@
-#include "tavrocommon/mbcmd.h"
+#include "tavrocommon/query/mbcmd.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/queryitemdata.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/queryitemdata.h"
 
 MbCmd::MbCmd(int p, const QueryItemData &data, const MbAddressEntry &entry) : m_cmd(InvalidCmd)
 {

@@ -1,9 +1,9 @@
-#include "tavrocommon/mbframe.h"
+#include "tavrocommon/query/mbframe.h"
 
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/crc.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/crc.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/query/queryitem.h"
 
 QByteArray buildModbusRequest(const QueryItem &item, bool zeroHighByte)
 {

@@ -1,6 +1,6 @@
-#include "tavrocommon/modbusparametertable.h"
+#include "tavrocommon/query/modbusparametertable.h"
 
-#include "tavrocommon/mbaddressentry.h"
+#include "tavrocommon/query/mbaddressentry.h"
 
 #include <iterator>
 

@@ -1,15 +1,14 @@
-#include "tavrocommon/modbusquery.h"
+#include "tavrocommon/query/modbusquery.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/binditem.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/port.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/queryitem.h"
-#include "tavrocommon/unlockword.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/binditem.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/link/port.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/query/queryitem.h"
+#include "tavrocommon/query/unlockword.h"
 
 #include <QVariant>
 

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_MODBUSQUERY_H
 #define TAVROCOMMON_MODBUSQUERY_H
 
-#include "tavrocommon/basequery.h"
+#include "tavrocommon/query/basequery.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "tavrocommon/orvexparametertable.h"
+#include "tavrocommon/query/orvexparametertable.h"
 
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include <iterator>
 

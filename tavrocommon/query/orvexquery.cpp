@@ -1,12 +1,12 @@
-#include "tavrocommon/orvexquery.h"
+#include "tavrocommon/query/orvexquery.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/ovxdatagram.h"
-#include "tavrocommon/port.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/query/ovxdatagram.h"
+#include "tavrocommon/link/port.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/query/queryitem.h"
 
 #include <QElapsedTimer>
 

@@ -1,9 +1,9 @@
 #ifndef TAVROCOMMON_ORVEXQUERY_H
 #define TAVROCOMMON_ORVEXQUERY_H
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/binditem.h"
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/query/binditem.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devprotocol.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devprotocol.h"
 
 OvxAddressEntry::OvxAddressEntry(int model, int memKind, const QVariant &addr, const QVariant &addr1,
                                  const QVariant &bitNo, int paramId, const char *description)

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_OVXADDRESSENTRY_H
 #define TAVROCOMMON_OVXADDRESSENTRY_H
 
-#include "tavrocommon/addressentry.h"
+#include "tavrocommon/query/addressentry.h"
 
 // One Orvex variable: a byte (or run of bytes, or one bit of a byte) at an
 // 8-bit address in one of the four memory kinds of the controller.

@@ -1,9 +1,9 @@
-#include "tavrocommon/ovxdatagram.h"
+#include "tavrocommon/query/ovxdatagram.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/crc.h"
-#include "tavrocommon/ovxaddressentry.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/crc.h"
+#include "tavrocommon/query/ovxaddressentry.h"
+#include "tavrocommon/query/queryitem.h"
 
 namespace {
 

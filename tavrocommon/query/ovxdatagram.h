@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_OVXDATAGRAM_H
 #define TAVROCOMMON_OVXDATAGRAM_H
 
-#include "tavrocommon/querykind.h"
+#include "tavrocommon/query/querykind.h"
 
 #include <QByteArray>
 #include <QString>

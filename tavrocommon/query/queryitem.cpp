@@ -1,6 +1,6 @@
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/queryitem.h"
 
-#include "tavrocommon/addressmap.h"
+#include "tavrocommon/query/addressmap.h"
 
 const AddressEntry &QueryItem::addressEntry() const
 {

@@ -1,9 +1,9 @@
 #ifndef TAVROCOMMON_QUERYITEM_H
 #define TAVROCOMMON_QUERYITEM_H
 
-#include "tavrocommon/addresskey.h"
-#include "tavrocommon/querykind.h"
-#include "tavrocommon/queryitemdata.h"
+#include "tavrocommon/query/addresskey.h"
+#include "tavrocommon/query/querykind.h"
+#include "tavrocommon/query/queryitemdata.h"
 
 class AddressEntry;
 

@@ -1,9 +1,9 @@
-#include "tavrocommon/queryitemdata.h"
+#include "tavrocommon/query/queryitemdata.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/binditem.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/binditem.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include <QSharedData>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_QUERYITEMDATA_H
 #define TAVROCOMMON_QUERYITEMDATA_H
 
-#include "tavrocommon/flagvector.h"
+#include "tavrocommon/query/flagvector.h"
 
 #include <QByteArray>
 #include <QExplicitlySharedDataPointer>

@@ -1,12 +1,12 @@
-#include "tavrocommon/responseanalyzer.h"
+#include "tavrocommon/query/responseanalyzer.h"
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/answertracker.h"
-#include "tavrocommon/crc.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/port.h"
-#include "tavrocommon/portlog.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/link/answertracker.h"
+#include "tavrocommon/query/crc.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/link/port.h"
+#include "tavrocommon/link/portlog.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #ifndef TAVROCOMMON_RESPONSEANALYZER_H
 #define TAVROCOMMON_RESPONSEANALYZER_H
 
-#include "tavrocommon/devaddress.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/devaddress.h"
+#include "tavrocommon/query/queryitem.h"
 
 #include <QByteArray>
 #include <QString>

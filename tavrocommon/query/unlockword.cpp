@@ -1,4 +1,4 @@
-#include "tavrocommon/unlockword.h"
+#include "tavrocommon/query/unlockword.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"

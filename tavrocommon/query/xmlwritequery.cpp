@@ -1,11 +1,11 @@
-#include "tavrocommon/xmlwritequery.h"
+#include "tavrocommon/query/xmlwritequery.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
-#include "tavrocommon/addressentry.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/qdevice.h"
+#include "tavrocommon/query/addressentry.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/device/qdevice.h"
 
 #include <QStringList>
 #include <QXmlStreamWriter>

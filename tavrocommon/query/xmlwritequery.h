@@ -1,7 +1,7 @@
 #ifndef TAVROCOMMON_XMLWRITEQUERY_H
 #define TAVROCOMMON_XMLWRITEQUERY_H
 
-#include "tavrocommon/basequery.h"
+#include "tavrocommon/query/basequery.h"
 
 class AddressEntry;
 class AddressKey;

@@ -1,4 +1,4 @@
-#include "tavrocommon/powerstate.h"
+#include "tavrocommon/statelog/powerstate.h"
 
 PowerState::PowerState(qint16 id_, const QString &text_) : id(id_), text(text_) {}
 

@@ -1,4 +1,4 @@
-#include "tavrocommon/rotationlog.h"
+#include "tavrocommon/statelog/rotationlog.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"

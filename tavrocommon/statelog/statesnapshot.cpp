@@ -1,6 +1,6 @@
-#include "tavrocommon/statesnapshot.h"
+#include "tavrocommon/statelog/statesnapshot.h"
 
-#include "tavrocommon/powerstate.h"
+#include "tavrocommon/statelog/powerstate.h"
 
 double StateSnapshot::controlledTemperatureValue(int n) const
 {

@@ -1,8 +1,8 @@
 #ifndef TAVROCOMMON_STATESNAPSHOT_H
 #define TAVROCOMMON_STATESNAPSHOT_H
 
-#include "tavrocommon/logmetadata.h"
-#include "tavrocommon/statepoint.h"
+#include "tavrocommon/device/logmetadata.h"
+#include "tavrocommon/device/statepoint.h"
 
 class PowerState;
 

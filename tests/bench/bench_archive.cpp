@@ -11,12 +11,12 @@
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/qtport.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/qtport.h"
+#include "tavrocommon/link/serilo.h"
 
 #include <QCoreApplication>
 #include <QDir>

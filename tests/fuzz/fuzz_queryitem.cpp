@@ -7,11 +7,11 @@
 // receive exactly its part of it; a wrong length must leave callers alone.
 
 #include "genTools/errorhandler.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/binditem.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/binditem.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 // must never ask to skip nothing (the engine would spin) and must accept only
 // answers that carry a valid CRC and the data size the request asked for.
 #include "genTools/errorhandler.h"
-#include "tavrocommon/answertracker.h"
-#include "tavrocommon/crc.h"
-#include "tavrocommon/portstats.h"
-#include "tavrocommon/queryitem.h"
-#include "tavrocommon/responseanalyzer.h"
+#include "tavrocommon/link/answertracker.h"
+#include "tavrocommon/query/crc.h"
+#include "tavrocommon/link/portstats.h"
+#include "tavrocommon/query/queryitem.h"
+#include "tavrocommon/query/responseanalyzer.h"
 
 #include <QByteArray>
 #include <QVector>

@@ -5,7 +5,7 @@
 #include "fixtures/mbsimdevice.h"
 #include "fixtures/portsetup.h"
 
-#include "tavrocommon/portlog.h"
+#include "tavrocommon/link/portlog.h"
 #include "tavroplus/portscript.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tavrocommon/devfailurestate.h"
+#include "tavrocommon/device/devfailurestate.h"
 
 #include "fixtures/recordingprinter.h"
 

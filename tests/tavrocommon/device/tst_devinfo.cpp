@@ -1,8 +1,8 @@
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/graphtype.h"
-#include "tavrocommon/smartdatastream.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/device/smartdatastream.h"
 
 #include "fixtures/recordingprinter.h"
 

@@ -1,7 +1,7 @@
-#include "tavrocommon/failurelists.h"
-#include "tavrocommon/logmetadata.h"
-#include "tavrocommon/stateplotchartseries.h"
-#include "tavrocommon/statepoint.h"
+#include "tavrocommon/device/failurelists.h"
+#include "tavrocommon/device/logmetadata.h"
+#include "tavrocommon/chart/stateplotchartseries.h"
+#include "tavrocommon/device/statepoint.h"
 
 #include "fixtures/recordingprinter.h"
 

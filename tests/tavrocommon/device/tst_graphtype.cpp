@@ -1,5 +1,5 @@
-#include "tavrocommon/graphtype.h"
-#include "tavrocommon/powerstate.h"
+#include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/statelog/powerstate.h"
 
 #include <QtTest>
 

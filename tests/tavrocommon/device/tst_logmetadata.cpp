@@ -1,4 +1,4 @@
-#include "tavrocommon/logmetadata.h"
+#include "tavrocommon/device/logmetadata.h"
 
 #include "fixtures/recordingprinter.h"
 

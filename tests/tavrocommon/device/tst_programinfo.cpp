@@ -1,5 +1,5 @@
 #include "genTools/errorhandler.h"
-#include "tavrocommon/programinfo.h"
+#include "tavrocommon/device/programinfo.h"
 
 #include "fixtures/recordingprinter.h"
 

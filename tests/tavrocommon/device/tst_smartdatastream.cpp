@@ -1,5 +1,5 @@
 #include "genTools/errorhandler.h"
-#include "tavrocommon/smartdatastream.h"
+#include "tavrocommon/device/smartdatastream.h"
 
 #include "fixtures/recordingprinter.h"
 

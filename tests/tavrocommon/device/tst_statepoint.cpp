@@ -1,6 +1,6 @@
-#include "tavrocommon/powerstate.h"
-#include "tavrocommon/statepoint.h"
-#include "tavrocommon/statesnapshot.h"
+#include "tavrocommon/statelog/powerstate.h"
+#include "tavrocommon/device/statepoint.h"
+#include "tavrocommon/statelog/statesnapshot.h"
 
 #include "fixtures/recordingprinter.h"
 

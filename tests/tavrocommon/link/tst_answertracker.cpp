@@ -1,5 +1,5 @@
-#include "tavrocommon/answertracker.h"
-#include "tavrocommon/portstats.h"
+#include "tavrocommon/link/answertracker.h"
+#include "tavrocommon/link/portstats.h"
 
 #include "genTools/errorhandler.h"
 

@@ -1,5 +1,5 @@
-#include "tavrocommon/commsettings.h"
-#include "tavrocommon/connectoptions.h"
+#include "tavrocommon/link/commsettings.h"
+#include "tavrocommon/link/connectoptions.h"
 
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"

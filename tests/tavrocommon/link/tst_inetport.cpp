@@ -5,7 +5,7 @@
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
-#include "tavrocommon/inetport.h"
+#include "tavrocommon/link/inetport.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

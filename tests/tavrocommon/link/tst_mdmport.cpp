@@ -5,8 +5,8 @@
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
-#include "tavrocommon/mdmport.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/link/mdmport.h"
+#include "tavrocommon/link/serilo.h"
 
 #include <QFile>
 #include <QTest>

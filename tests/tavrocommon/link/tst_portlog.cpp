@@ -1,4 +1,4 @@
-#include "tavrocommon/portlog.h"
+#include "tavrocommon/link/portlog.h"
 
 #include "genTools/errorhandler.h"
 

@@ -7,11 +7,11 @@
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 
-#include "tavrocommon/inetport.h"
-#include "tavrocommon/mdmport.h"
-#include "tavrocommon/portregistry.h"
-#include "tavrocommon/qtport.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/link/inetport.h"
+#include "tavrocommon/link/mdmport.h"
+#include "tavrocommon/link/portregistry.h"
+#include "tavrocommon/link/qtport.h"
+#include "tavrocommon/link/serilo.h"
 
 #include "guiTools/smartsettings.h"
 

@@ -1,6 +1,6 @@
-#include "tavrocommon/multistageprogress.h"
-#include "tavrocommon/progresstask.h"
-#include "tavrocommon/quitableprogressdialog.h"
+#include "tavrocommon/link/multistageprogress.h"
+#include "tavrocommon/link/progresstask.h"
+#include "tavrocommon/link/quitableprogressdialog.h"
 
 #include "genTools/errorhandler.h"
 

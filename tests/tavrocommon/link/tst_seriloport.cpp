@@ -9,13 +9,13 @@
 #include "fixtures/ptypeer.h"
 #include "fixtures/recordingprinter.h"
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/qtport.h"
-#include "tavrocommon/unlockword.h"
-#include "tavrocommon/serilo.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/qtport.h"
+#include "tavrocommon/query/unlockword.h"
+#include "tavrocommon/link/serilo.h"
 
 #include <QElapsedTimer>
 #include <QScopedPointer>

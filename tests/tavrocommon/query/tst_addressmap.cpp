@@ -1,8 +1,8 @@
 #include "fixtures/recordingprinter.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/ovxaddressentry.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/ovxaddressentry.h"
 
 #include <QtTest>
 

@@ -3,10 +3,10 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/portstats.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/link/portstats.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

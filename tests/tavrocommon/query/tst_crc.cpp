@@ -1,6 +1,6 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
-#include "tavrocommon/crc.h"
+#include "tavrocommon/query/crc.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

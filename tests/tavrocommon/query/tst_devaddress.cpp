@@ -1,5 +1,5 @@
 #include "genTools/errorhandler.h"
-#include "tavrocommon/devaddress.h"
+#include "tavrocommon/query/devaddress.h"
 
 #include "fixtures/recordingprinter.h"
 

@@ -1,8 +1,8 @@
 #include "genTools/errorhandler.h"
 #include "genTools/textencoding.h"
-#include "tavrocommon/devicemessageprinter.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/qdevice.h"
+#include "tavrocommon/query/devicemessageprinter.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/device/qdevice.h"
 #include "fixtures/recordingprinter.h"
 
 #include <QDir>
@@ -77,7 +77,7 @@ private slots:
         const QString text = readLog(QStringLiteral("logs/com5_log.txt"));
         const QString head = QString::fromUtf8("Ошибка (\"Котельная %1\", thread=") + thread + QStringLiteral(")\n");
         QVERIFY2(QRegularExpression(QRegularExpression::escape(head)
-                                    + QStringLiteral("ASSERT at tests/tavrocommon/tst_devicemessageprinter.cpp, "
+                                    + QStringLiteral("ASSERT at tests/tavrocommon/query/tst_devicemessageprinter.cpp, "
                                                      "operator\\(\\)\\(\\), row \\d+\\r\\n!\"dev\"\\r\\n"))
                      .match(text)
                      .hasMatch(),

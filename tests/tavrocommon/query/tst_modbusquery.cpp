@@ -2,11 +2,11 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/addresskey.h"
-#include "tavrocommon/modbusquery.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/query/addresskey.h"
+#include "tavrocommon/query/modbusquery.h"
 
 #include <QtTest>
 

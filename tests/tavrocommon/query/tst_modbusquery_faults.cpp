@@ -2,8 +2,8 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
 
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devquery.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/query/devquery.h"
 
 #include <QAtomicInt>
 #include <QElapsedTimer>

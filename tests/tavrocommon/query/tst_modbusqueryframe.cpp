@@ -1,10 +1,10 @@
 #include "fixtures/mbsimdevice.h"
 #include "fixtures/recordingprinter.h"
 
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/mbframe.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/query/mbframe.h"
+#include "tavrocommon/query/queryitem.h"
 
 #include <QtTest>
 

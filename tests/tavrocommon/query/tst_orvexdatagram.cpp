@@ -1,9 +1,9 @@
 #include "fixtures/ovxsimdevice.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/ovxdatagram.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/ovxdatagram.h"
+#include "tavrocommon/query/queryitem.h"
 
 #include <QtTest>
 

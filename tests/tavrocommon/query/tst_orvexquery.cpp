@@ -3,12 +3,12 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
 #include "fixtures/scriptedport.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/orvexquery.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/serialsettings.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/query/orvexquery.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QtTest>
 

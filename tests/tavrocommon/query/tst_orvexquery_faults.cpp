@@ -1,11 +1,11 @@
 #include "fixtures/ovxsimdevice.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/scriptedport.h"
-#include "tavrocommon/basequery.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/serialsettings.h"
+#include "tavrocommon/query/basequery.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/serialsettings.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

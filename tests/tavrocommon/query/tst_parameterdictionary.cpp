@@ -1,12 +1,12 @@
 #include "fixtures/recordingprinter.h"
 #include "guiTools/smartsettings.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/modbusparametertable.h"
-#include "tavrocommon/orvexparametertable.h"
-#include "tavrocommon/ovxaddressentry.h"
-#include "tavrocommon/unlockword.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/modbusparametertable.h"
+#include "tavrocommon/query/orvexparametertable.h"
+#include "tavrocommon/query/ovxaddressentry.h"
+#include "tavrocommon/query/unlockword.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "fixtures/recordingprinter.h"
-#include "tavrocommon/addressmap.h"
-#include "tavrocommon/binditem.h"
-#include "tavrocommon/devprotocol.h"
-#include "tavrocommon/mbaddressentry.h"
-#include "tavrocommon/queryitem.h"
+#include "tavrocommon/query/addressmap.h"
+#include "tavrocommon/query/binditem.h"
+#include "tavrocommon/query/devprotocol.h"
+#include "tavrocommon/query/mbaddressentry.h"
+#include "tavrocommon/query/queryitem.h"
 
 #include <QtTest>
 

@@ -3,13 +3,13 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/refcrc.h"
 
-#include "tavrocommon/answertracker.h"
-#include "tavrocommon/devaddress.h"
-#include "tavrocommon/mbcmd.h"
-#include "tavrocommon/portlog.h"
-#include "tavrocommon/portstats.h"
-#include "tavrocommon/queryitem.h"
-#include "tavrocommon/responseanalyzer.h"
+#include "tavrocommon/link/answertracker.h"
+#include "tavrocommon/query/devaddress.h"
+#include "tavrocommon/query/mbcmd.h"
+#include "tavrocommon/link/portlog.h"
+#include "tavrocommon/link/portstats.h"
+#include "tavrocommon/query/queryitem.h"
+#include "tavrocommon/query/responseanalyzer.h"
 
 #include <QtTest>
 

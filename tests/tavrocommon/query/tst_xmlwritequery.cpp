@@ -1,8 +1,8 @@
 #include "fixtures/recordingprinter.h"
-#include "tavrocommon/devinfo.h"
-#include "tavrocommon/devquery.h"
-#include "tavrocommon/qdevice.h"
-#include "tavrocommon/xmlwritequery.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/query/devquery.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/query/xmlwritequery.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

@@ -1,5 +1,5 @@
 #include "genTools/errorhandler.h"
-#include "tavrocommon/nqueue.h"
+#include "tavrocommon/statelog/nqueue.h"
 
 #include "fixtures/recordingprinter.h"
 

@@ -1,6 +1,6 @@
 #include "genTools/errorhandler.h"
 #include "guiTools/smartsettings.h"
-#include "tavrocommon/rotationlog.h"
+#include "tavrocommon/statelog/rotationlog.h"
 
 #include "fixtures/recordingprinter.h"
 
