@@ -134,6 +134,11 @@ private slots:
         QVERIFY(t.elapsed() >= 10000);
         QCOMPARE(server.frames().size(), 1);
         QVERIFY(portLog(server.clientPath()).contains(QStringLiteral("--- OK ---")));
+        // The program's settings and application log: no assertion about a
+        // missing settings file, no log file dropped in the working folder.
+        const QByteArray output = p.readAllStandardOutput() + p.readAllStandardError();
+        QVERIFY2(!output.contains("ASSERT"), output.constData());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.txt"))));
     }
 };
 
