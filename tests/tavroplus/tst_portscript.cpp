@@ -125,6 +125,7 @@ private slots:
         MbRtuServer server(1, 19200, 'N', 2);
         server.setHolding(0, 42);
         const QString path = writeScript(QStringLiteral("one.txt"), server.clientPath().toLatin1() + "\n01 03 00 00 00 01\n");
+        QFile::remove(m_dir.filePath(QStringLiteral("log.txt"))); // this test process's own log
         QElapsedTimer t;
         t.start();
         p.start(program, {path});
