@@ -103,7 +103,8 @@ int main(int argc, char *argv[])
         {"silent device", QByteArray()},
         {"other function code (0x10)", MbSimDevice::withCrc(QByteArray::fromHex("011000000001"))},
         {"other exception (0x90)", MbSimDevice::withCrc(QByteArray::fromHex("019002"))},
-        {"byte count 4 for 1 register", MbSimDevice::withCrc(QByteArray::fromHex("010304002A002B"))},
+        {"byte count 4, 2 data bytes", MbSimDevice::withCrc(QByteArray::fromHex("010304002A"))},
+        {"byte count 4, 4 data bytes", MbSimDevice::withCrc(QByteArray::fromHex("010304002A002B"))},
     };
     qint64 silent = 0;
     std::printf("one failing read of 1 register, mean of %d read(s), 19200 baud over a pty:\n", reads);
