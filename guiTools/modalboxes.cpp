@@ -30,6 +30,20 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
+bool ModalBoxes::question(QWidget *parent, const QString &title, const QString &text)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Question;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        return hook()(r).accepted;
+    }
+    return QMessageBox::information(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
                          const QStringList &items, int current, QString *chosen)
 {

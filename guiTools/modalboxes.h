@@ -13,7 +13,7 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice };
+    enum Kind { Warning, ItemChoice, Question };
 
     struct Request {
         Kind kind = Warning;
@@ -25,7 +25,7 @@ public:
     };
 
     struct Reply {
-        bool accepted = false; // chooser: OK pressed
+        bool accepted = false; // chooser: OK pressed; question: Yes
         QString item;          // chooser: the chosen text
     };
 
@@ -36,6 +36,9 @@ public:
 
     // Warning box with one OK button.
     static void warning(QWidget *parent, const QString &title, const QString &text);
+    // Yes/No question in an information box with No as the default button;
+    // true for Yes (Escape and closing the box answer No).
+    static bool question(QWidget *parent, const QString &title, const QString &text);
     // Non-editable item chooser; true with *chosen set when OK was pressed.
     static bool getItem(QWidget *parent, const QString &title, const QString &label,
                         const QStringList &items, int current, QString *chosen);
