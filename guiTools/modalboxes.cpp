@@ -1,7 +1,9 @@
 #include "guiTools/modalboxes.h"
 
 #include <QInputDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 ModalBoxes::Hook &hook()
@@ -28,6 +30,27 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
         return;
     }
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
+                         const QStringList &buttons)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Question;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        r.items = buttons;
+        const Reply reply = hook()(r);
+        return reply.accepted ? buttons.indexOf(reply.item) : -1;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.count(); ++i)
+        added.append(box.addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    box.exec();
+    return added.indexOf(box.clickedButton());
 }
 
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
