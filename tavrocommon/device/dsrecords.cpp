@@ -154,36 +154,44 @@ int TemperatureChart::mode() const
 
 // An index outside the eight points is reported; reads give 0 and writes
 // change nothing.
+static bool pointIndex(int i)
+{
+    if (i >= 0 && i < 8)
+        return true;
+    geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("8 > i"));
+    return false;
+}
+
 qint16 TemperatureChart::x(int i) const
 {
-    return GEH_CHECK(8 > i && i >= 0) ? m_tn[i] : qint16(0);
+    return pointIndex(i) ? m_tn[i] : qint16(0);
 }
 
 qint16 TemperatureChart::y(int i) const
 {
-    return GEH_CHECK(8 > i && i >= 0) ? m_tc[i] : qint16(0);
+    return pointIndex(i) ? m_tc[i] : qint16(0);
 }
 
 qint16 TemperatureChart::z(int i) const
 {
-    return GEH_CHECK(8 > i && i >= 0) ? m_to[i] : qint16(0);
+    return pointIndex(i) ? m_to[i] : qint16(0);
 }
 
 void TemperatureChart::setX(int i, qint16 v)
 {
-    if (GEH_CHECK(8 > i && i >= 0))
+    if (pointIndex(i))
         m_tn[i] = v;
 }
 
 void TemperatureChart::setY(int i, qint16 v)
 {
-    if (GEH_CHECK(8 > i && i >= 0))
+    if (pointIndex(i))
         m_tc[i] = v;
 }
 
 void TemperatureChart::setZ(int i, qint16 v)
 {
-    if (GEH_CHECK(8 > i && i >= 0))
+    if (pointIndex(i))
         m_to[i] = v;
 }
 
@@ -222,7 +230,12 @@ void WeekTimeTable::reset(int loopKind)
 
 bool WeekTimeTable::validIndex(int day, int i) const
 {
-    return GEH_CHECK(day < 7 && i < 2 && m_data.count() == 14) && day >= 0 && i >= 0;
+    // Negative indexes count as too large, as they would unsigned.
+    if (day >= 0 && i >= 0 && day < 7 && i < 2 && m_data.count() == 14)
+        return true;
+    geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT,
+                                                QStringLiteral("day < 7 && i < 2 && m_data.count() == 14"));
+    return false;
 }
 
 int WeekTimeTable::value(int day, int i) const
