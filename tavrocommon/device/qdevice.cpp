@@ -1,4 +1,5 @@
 #include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/device/demodata.h"
 
 #include "genTools/errorhandler.h"
 #include "tavrocommon/link/port.h"
@@ -9,7 +10,7 @@
 
 QDevice::QDevice() : m_address(true, 255) {}
 
-QDevice::~QDevice() = default;
+QDevice::~QDevice() { DemoData::forget(this); } // its demo parameters go with it
 
 QString QDevice::name() const
 {
