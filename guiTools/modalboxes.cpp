@@ -1,7 +1,9 @@
 #include "guiTools/modalboxes.h"
 
 #include <QInputDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 ModalBoxes::Hook &hook()
@@ -30,7 +32,8 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
-bool ModalBoxes::question(QWidget *parent, const QString &title, const QString &text)
+int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
+                         const QStringList &buttons, int defaultButton)
 {
     if (hook()) {
         Request r;
@@ -38,10 +41,19 @@ bool ModalBoxes::question(QWidget *parent, const QString &title, const QString &
         r.parent = parent;
         r.title = title;
         r.text = text;
-        return hook()(r).accepted;
+        r.items = buttons;
+        r.current = defaultButton;
+        const Reply reply = hook()(r);
+        return reply.accepted ? buttons.indexOf(reply.item) : -1;
     }
-    return QMessageBox::information(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.count(); ++i)
+        added.append(box.addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    if (defaultButton >= 0 && defaultButton < added.count())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
+    box.exec();
+    return added.indexOf(box.clickedButton());
 }
 
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,

@@ -430,9 +430,12 @@ void DevConnectDlg::delLine()
                                 .arg(line.name, users.join(QStringLiteral(", "))));
         return;
     }
-    if (!ModalBoxes::question(this, QStringLiteral("Подтвеждение"),
-                              QStringLiteral("Вы действительно хотите удалить удаленное соединение \"%1\"?")
-                                  .arg(line.name)))
+    // Only Yes deletes; No (the default) and a closed box keep the line.
+    const int answer = ModalBoxes::question(
+        this, QStringLiteral("Подтвеждение"),
+        QStringLiteral("Вы действительно хотите удалить удаленное соединение \"%1\"?").arg(line.name),
+        {QStringLiteral("Да"), QStringLiteral("Нет")}, 1);
+    if (answer != 0)
         return;
     if (line.remove()) {
         fillLineCombo();

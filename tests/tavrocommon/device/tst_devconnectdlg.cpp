@@ -374,15 +374,16 @@ private slots:
         QCOMPARE(CommSettings::loadAll().size(), 1);
 
         dlg->setDevices({});
-        boxes.cancel(); // No
+        boxes.choose(QStringLiteral("Нет"));
         dlg.action("m_delAction")->trigger();
         QCOMPARE(boxes.requests.last().kind, ModalBoxes::Question);
         QCOMPARE(boxes.lastTitle(), QStringLiteral("Подтвеждение"));
+        QCOMPARE(boxes.requests.last().current, 1); // No is the default
         QCOMPARE(boxes.lastText(), QStringLiteral("Вы действительно хотите удалить удаленное соединение \"Шлюз\"?"));
         QCOMPARE(CommSettings::loadAll().size(), 1);
         QCOMPARE(dlg.combo("m_line")->currentText(), QStringLiteral("Шлюз"));
 
-        boxes.yes();
+        boxes.choose(QStringLiteral("Да"));
         dlg.action("m_delAction")->trigger();
         QVERIFY(CommSettings::loadAll().isEmpty());
         QCOMPARE(dlg.combo("m_line")->currentIndex(), 0);
