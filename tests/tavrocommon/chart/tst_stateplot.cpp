@@ -188,6 +188,10 @@ private slots:
         QCOMPARE(plot.graph(1)->data()->at(0)->key, double(kBase.addSecs(60).toTime_t()));
         QCOMPARE(plot.graph(1)->data()->at(0)->value, 1.0);
         QCOMPARE(plot.graph(0)->data()->size(), 8);
+        plot.legend->setVisible(true);
+        plot.resize(700, 300);
+        plot.replot();
+        QVERIFY(saveScreenshot(&plot, QStringLiteral("stateplot_flags_mirel25")));
     }
 
     // An empty log draws an empty failure list with its rows.
@@ -291,8 +295,18 @@ private slots:
         plot.setEnabled(true);
         QVERIFY(hasColour(plot.grab().toImage()));
 
+        // The failure list of the last day (a scatter mark per row and point).
+        StateLog day(StateLog::Archive);
+        day.setHeader(log.header());
+        QList<StatePoint> last;
+        for (int k = log.dataLength() - 300; k < log.dataLength(); ++k)
+            last << log.point(k);
+        day.setPoints(last);
         plot.graphType = GraphType::failures();
-        show();
+        plot.build(&day, nullptr, 0);
+        plot.xAxis->setRange(day.startTime_t(), day.finishTime_t(0));
+        plot.yAxis->setRange(day.minValue(plot.graphType), day.maxValue(plot.graphType));
+        plot.replot();
         QVERIFY(saveScreenshot(&plot, QStringLiteral("stateplot_demo_failures")));
         plot.graphType = GraphType::pressures();
         show();
