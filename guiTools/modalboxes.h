@@ -13,20 +13,20 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice };
+    enum Kind { Warning, ItemChoice, Question };
 
     struct Request {
         Kind kind = Warning;
         QWidget *parent = nullptr;
         QString title;
         QString text;      // message of a box, label of a chooser
-        QStringList items; // choices of a chooser
+        QStringList items; // choices of a chooser, buttons of a question
         int current = -1;  // preselected choice, -1 none
     };
 
     struct Reply {
         bool accepted = false; // chooser: OK pressed
-        QString item;          // chooser: the chosen text
+        QString item;          // chooser: the chosen text; question: the button pressed
     };
 
     typedef std::function<Reply(const Request &)> Hook;
@@ -36,6 +36,12 @@ public:
 
     // Warning box with one OK button.
     static void warning(QWidget *parent, const QString &title, const QString &text);
+    // Warning box with the given buttons, the first in the accept role, the
+    // others in the reject role, and the button of index defaultButton as
+    // the default; the index of the button pressed, or -1 when the box was
+    // closed otherwise.
+    static int question(QWidget *parent, const QString &title, const QString &text,
+                        const QStringList &buttons, int defaultButton = 0);
     // Non-editable item chooser; true with *chosen set when OK was pressed.
     static bool getItem(QWidget *parent, const QString &title, const QString &label,
                         const QStringList &items, int current, QString *chosen);
