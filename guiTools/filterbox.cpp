@@ -51,6 +51,8 @@ void QFilterBox::addButtons()
     GEH_ASSERT(!m_stdResetBtn && !m_stdApplyBtn);
     QGridLayout *g = grid();
     m_stdApplyBtn = new QPushButton(QStringLiteral("Применить"), this);
+    // Nothing to apply until the user changes something.
+    m_stdApplyBtn->setEnabled(false);
     m_stdResetBtn = new QPushButton(QStringLiteral("Сбросить"), this);
     if (g) {
         const int row = g->rowCount();
@@ -82,6 +84,13 @@ void QFilterBox::restoreState()
     for (QFilterItem *item : qAsConst(m_items))
         item->restoreState();
     connectItems(true);
+    // What the box shows at start is what the list shows: the restored
+    // state is applied at once, also when changes wait for "Применить".
+    if (m_stdApplyBtn) {
+        emit filterChanged();
+        m_stdApplyBtn->setEnabled(false);
+        return;
+    }
     onFilterChanged();
 }
 
@@ -157,7 +166,14 @@ void QFilterItem::saveState()
 
 void QFilterItem::restoreState()
 {
-    setState(SmartSettings(SmartSettings::Global).value(settingsKey(), QVariant()));
+    const QVariant v = SmartSettings(SmartSettings::Global).value(settingsKey(), QVariant());
+    // Nothing stored yet (first start, new item): the item's own defaults,
+    // as "Сбросить" gives them.
+    if (!v.isValid()) {
+        reset();
+        return;
+    }
+    setState(v);
 }
 
 QVariant QFilterItem::state() const

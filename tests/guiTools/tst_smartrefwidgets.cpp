@@ -9,7 +9,7 @@
 
 namespace {
 
-enum { Units = 10, Fittings = 11, Switch = 20 };
+enum { Units = 10, Fittings = 11, Switch = 20, Heat = 30 };
 
 MemoryRefProvider *g_provider = nullptr;
 
@@ -19,6 +19,17 @@ QStringList itemTexts(const QComboBox &c)
     for (int i = 0; i < c.count(); ++i)
         t << c.itemText(i);
     return t;
+}
+
+// The codes of a type in the store, "code name" by code.
+QString storeContent(qint16 type)
+{
+    QMap<int, QString> byCode;
+    for (auto it = g_provider->store.constBegin(); it != g_provider->store.constEnd(); ++it) {
+        if (it.key().type == type)
+            byCode.insert(it.key().code, QString::number(it.key().code) + QLatin1Char(' ') + it.value().name);
+    }
+    return QStringList(byCode.values()).join(QStringLiteral(", "));
 }
 
 QIcon redIcon()
@@ -37,7 +48,9 @@ private slots:
     {
         // Units and Fittings are listed by name, Switch by order.
         g_provider = new MemoryRefProvider;
-        g_provider->declared = {Units, Fittings};
+        g_provider->declared = {Units, Fittings, Heat};
+        g_provider->add(Heat, 1, QStringLiteral("Отопление"));
+        g_provider->add(Heat, 2, QStringLiteral("ГВС"));
         g_provider->add(Fittings, 1, QStringLiteral("Кран"));
         g_provider->add(Units, 1, QStringLiteral("Котёл"));
         g_provider->add(Units, 2, QStringLiteral("Бойлер"));
@@ -123,6 +136,65 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("Не удалось занести новое значение"));
         QCOMPARE(c.count(), before);
         g_provider->refuseInsert = false;
+    }
+
+    // What typing into combos does to the reference store, step by step on
+    // one insertable reference combo and one read-only completer combo.
+    void typingIntoCombos()
+    {
+        struct Step {
+            const char *typed;
+            bool insertable; // the reference combo, else the plain completer combo
+            bool refuse;     // the store refuses new codes
+            bool valid;
+            const char *current;
+            const char *warning;
+            const char *store;
+        };
+        const char *base = "1 Отопление, 2 ГВС";
+        const Step steps[] = {
+            {"гвс ", true, false, true, "ГВС", "", base},
+            {"  отопление ", true, false, true, "Отопление", "", base},
+            {"  Горячая   вода ", true, false, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода"},
+            {"Новый  тип", true, true, false, "", "Не удалось занести новое значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода"},
+            {"Новый  тип", true, false, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"новый тип", true, false, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"   ", true, false, false, "", "Необходимо выбрать значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"горячая вода", false, false, true, "Горячая вода", "", nullptr},
+            {"Горяч", false, false, false, "", "Необходимо выбрать значение", nullptr},
+        };
+        RecordingPrinter rec;
+        QRefComboBox refCombo(Heat);
+        refCombo.setCanInsert(true);
+        QVERIFY(refCombo.completer());
+        for (const Step &st : steps) {
+            const QString label = QString::fromUtf8(st.typed);
+            QRefComboBox plain(Heat);
+            QRefComboBox &c = st.insertable ? refCombo : plain;
+            QVERIFY(c.completer());
+            g_provider->refuseInsert = st.refuse;
+            c.setCurrentIndex(-1);
+            c.setEditText(label);
+            ModalRecorder boxes;
+            QVERIFY2(c.checkValue() == st.valid, qPrintable(label));
+            QCOMPARE(boxes.lastText(), QString::fromUtf8(st.warning));
+            if (st.valid) {
+                QCOMPARE(c.currentText(), QString::fromUtf8(st.current));
+                QCOMPARE(c.currentCode(), tRefCode::codeByName(Heat, c.currentText()));
+                QVERIFY(c.currentCode().code() > 0);
+            }
+            if (st.store)
+                QCOMPARE(storeContent(Heat), QString::fromUtf8(st.store));
+            // Every name once in the combo, as in the store.
+            QStringList texts;
+            for (int i = 0; i < refCombo.count(); ++i)
+                texts << refCombo.itemText(i).toLower();
+            QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+        }
+        g_provider->refuseInsert = false;
+        QCOMPARE(rec.count(), 0); // no assertion on the way
     }
 
     void checkListCodes()
