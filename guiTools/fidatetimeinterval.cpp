@@ -56,6 +56,9 @@ QFIDateTimeInterval::QFIDateTimeInterval(QFilterBox *box, const QString &caption
     for (QDateTimeEdit *e : {m_from, m_to}) {
         e->setDisplayFormat(displayFormat);
         e->setCalendarPopup(true);
+        // The two edits share the row's width instead of leaving a gap
+        // before "по".
+        e->setSizePolicy(QSizePolicy::Expanding, e->sizePolicy().verticalPolicy());
     }
     if (m_combo) {
         m_combo->removeCompleter();

@@ -16,7 +16,11 @@ QFilterBox::QFilterBox(const QString &title, QWidget *parent, const QString &nam
     if (group.isEmpty() && parent)
         group = QString::fromLatin1(parent->metaObject()->className());
     setObjectName(title + QLatin1Char(' ') + group);
-    new QGridLayout(this);
+    QGridLayout *g = new QGridLayout(this);
+    // Width beyond what the controls need goes to the controls (the single
+    // controls and both edits of a range), not to the gap before "по".
+    g->setColumnStretch(2, 1);
+    g->setColumnStretch(4, 1);
     setContentsMargins(0, 0, 0, 0);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);

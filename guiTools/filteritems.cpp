@@ -202,6 +202,9 @@ QFIIntInterval::QFIIntInterval(QFilterBox *box, const QString &caption, int from
     m_from->setRange(fromMinimum, fromMaximum);
     m_to = new QSpinBox(box);
     m_to->setRange(toMinimum, toMaximum);
+    // The two boxes share the row's width instead of leaving a gap before "по".
+    for (QSpinBox *spin : {m_from, m_to})
+        spin->setSizePolicy(QSizePolicy::Expanding, spin->sizePolicy().verticalPolicy());
     QLabel *fromLabel = new QLabel(QCoreApplication::translate("QFIIntInterval", "с"), box);
     QLabel *toLabel = new QLabel(QCoreApplication::translate("QFIIntInterval", "по"), box);
     const int row = newRow();

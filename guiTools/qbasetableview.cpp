@@ -46,6 +46,9 @@ QBaseTableView::QBaseTableView(QBaseTableModel *model, const QString &name, QWid
     if (GEH_CHECK(header)) {
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setSortIndicatorShown(true);
+        // The last column takes what the others leave, so no empty band
+        // stays beside the table.
+        header->setStretchLastSection(true);
         // The rows come in the loader's order until the user picks a column:
         // no column shows an indicator until then.
         showSortIndicator();
