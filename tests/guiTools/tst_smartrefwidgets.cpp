@@ -11,7 +11,18 @@ namespace {
 
 enum { Units = 10, Fittings = 11, Switch = 20, Heat = 30 };
 
-MemoryRefProvider *g_provider = nullptr;
+// A store that may keep a new name its own way, so that looking the new code
+// up by the typed name finds nothing.
+class SpellingProvider : public MemoryRefProvider {
+public:
+    bool respell = false;
+    bool insertCode(RefCodeTable &table, qint16 type, const QString &name) override
+    {
+        return MemoryRefProvider::insertCode(table, type, respell ? QStringLiteral("%1 (новый)").arg(name) : name);
+    }
+};
+
+SpellingProvider *g_provider = nullptr;
 
 QStringList itemTexts(const QComboBox &c)
 {
@@ -47,7 +58,7 @@ private slots:
     void initTestCase()
     {
         // Units and Fittings are listed by name, Switch by order.
-        g_provider = new MemoryRefProvider;
+        g_provider = new SpellingProvider;
         g_provider->declared = {Units, Fittings, Heat};
         g_provider->add(Heat, 1, QStringLiteral("Отопление"));
         g_provider->add(Heat, 2, QStringLiteral("ГВС"));
@@ -145,7 +156,7 @@ private slots:
         struct Step {
             const char *typed;
             bool insertable; // the reference combo, else the plain completer combo
-            bool refuse;     // the store refuses new codes
+            int storeMode;      // 1: the store refuses new codes, 2: it spells them its own way
             bool valid;
             const char *current;
             const char *warning;
@@ -153,17 +164,21 @@ private slots:
         };
         const char *base = "1 Отопление, 2 ГВС";
         const Step steps[] = {
-            {"гвс ", true, false, true, "ГВС", "", base},
-            {"  отопление ", true, false, true, "Отопление", "", base},
-            {"  Горячая   вода ", true, false, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода"},
-            {"Новый  тип", true, true, false, "", "Не удалось занести новое значение",
+            {"гвс ", true, 0, true, "ГВС", "", base},
+            {"  отопление ", true, 0, true, "Отопление", "", base},
+            {"  Горячая   вода ", true, 0, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода"},
+            {"Новый  тип", true, 1, false, "", "Не удалось занести новое значение",
              "1 Отопление, 2 ГВС, 3 Горячая вода"},
-            {"Новый  тип", true, false, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
-            {"новый тип", true, false, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
-            {"   ", true, false, false, "", "Необходимо выбрать значение",
+            {"Новый  тип", true, 0, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"новый тип", true, 0, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"   ", true, 0, false, "", "Необходимо выбрать значение",
              "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
-            {"горячая вода", false, false, true, "Горячая вода", "", nullptr},
-            {"Горяч", false, false, false, "", "Необходимо выбрать значение", nullptr},
+            {"горячая вода", false, 0, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"Горяч", false, 0, false, "", "Необходимо выбрать значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            // The lookup by the typed name fails: the code just made is still
+            // the one selected, and no copy is left behind.
+            {"Бак", true, 2, true, "Бак (новый)", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип, 5 Бак (новый)"},
         };
         RecordingPrinter rec;
         QRefComboBox refCombo(Heat);
@@ -174,7 +189,8 @@ private slots:
             QRefComboBox plain(Heat);
             QRefComboBox &c = st.insertable ? refCombo : plain;
             QVERIFY(c.completer());
-            g_provider->refuseInsert = st.refuse;
+            g_provider->refuseInsert = st.storeMode == 1;
+            g_provider->respell = st.storeMode == 2;
             c.setCurrentIndex(-1);
             c.setEditText(label);
             ModalRecorder boxes;
@@ -185,8 +201,7 @@ private slots:
                 QCOMPARE(c.currentCode(), tRefCode::codeByName(Heat, c.currentText()));
                 QVERIFY(c.currentCode().code() > 0);
             }
-            if (st.store)
-                QCOMPARE(storeContent(Heat), QString::fromUtf8(st.store));
+            QCOMPARE(storeContent(Heat), QString::fromUtf8(st.store));
             // Every name once in the combo, as in the store.
             QStringList texts;
             for (int i = 0; i < refCombo.count(); ++i)
@@ -194,6 +209,7 @@ private slots:
             QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
         }
         g_provider->refuseInsert = false;
+        g_provider->respell = false;
         QCOMPARE(rec.count(), 0); // no assertion on the way
     }
 
