@@ -39,8 +39,9 @@ public:
     static QSettings *data(int scope);
 
     // Writes pending changes to disk and frees the GUI thread's settings
-    // objects; a later access builds them anew. Called at application exit,
-    // after the windows (which save their states when destroyed) are gone.
+    // objects; a later access builds them anew. GUI thread only. Called at
+    // application exit, after the windows (which save their states when
+    // destroyed) are gone, and once more when Qt itself shuts down.
     static void release();
 
     // Name of the Global INI file; set once at start-up ("conf.ini").
