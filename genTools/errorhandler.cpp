@@ -62,8 +62,21 @@ QString threadText()
            + QString::number(currentThreadId() & 0xFFFFFFFFu, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
+QByteArray sourceName(const char *file)
+{
+    QByteArray name(file ? file : "");
+    for (;;) {
+        if (name.startsWith("../"))
+            name.remove(0, 3);
+        else if (name.startsWith("./"))
+            name.remove(0, 2);
+        else
+            return name;
+    }
+}
+
 ErrorContext::ErrorContext(const char *f, const char *fn, int l)
-    : file(f ? QByteArray(f) : QByteArray()), function(fn ? QByteArray(fn) : QByteArray()), line(l)
+    : file(sourceName(f)), function(fn ? QByteArray(fn) : QByteArray()), line(l)
 {
 }
 

@@ -31,6 +31,11 @@ quint64 currentThreadId();
 // "0x" and the thread id in 8 upper-case hexadecimal digits.
 QString threadText();
 
+// A source file name as reports show it: relative to the repository. The
+// build maps the repository's absolute path away; a compiler cache that
+// hands the compiler relative paths leaves "../" in front, which goes too.
+QByteArray sourceName(const char *file);
+
 struct ErrorContext {
     QByteArray file;
     QByteArray function;

@@ -25,7 +25,7 @@ void debugOut(const QString &text)
 TraceScope::TraceScope(const char *file, int line, const char *function)
     : m_done(false)
     , m_name(QStringLiteral("%1(%2), %3()")
-                 .arg(QString::fromLatin1(file), QString::number(line), QString::fromLatin1(function)))
+                 .arg(QString::fromLatin1(geh::sourceName(file)), QString::number(line), QString::fromLatin1(function)))
 {
     debugOut(QStringLiteral("%1 is starting...").arg(m_name));
     m_timer.start();

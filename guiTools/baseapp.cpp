@@ -3,6 +3,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/textencoding.h"
 #include "guiTools/qguimessageprinter.h"
+#include "guiTools/smartsettings.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -20,6 +21,9 @@ BaseApp::BaseApp(int &argc, char **argv) : QApplication(argc, argv) {}
 
 BaseApp::~BaseApp()
 {
+    // The windows are gone by now and have saved their states (filter
+    // boxes, column widths): write them to disk.
+    SmartSettings::release();
     BaseApp::uninit();
 }
 

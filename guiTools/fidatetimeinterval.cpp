@@ -56,6 +56,9 @@ QFIDateTimeInterval::QFIDateTimeInterval(QFilterBox *box, const QString &caption
     for (QDateTimeEdit *e : {m_from, m_to}) {
         e->setDisplayFormat(displayFormat);
         e->setCalendarPopup(true);
+        // The two edits share the row's width instead of leaving a gap
+        // before "по".
+        e->setSizePolicy(QSizePolicy::Expanding, e->sizePolicy().verticalPolicy());
     }
     if (m_combo) {
         m_combo->removeCompleter();
@@ -238,10 +241,28 @@ void QFIDateTimeInterval::updateDates()
     const bool editable = code == Custom;
     m_from->setEnabled(editable);
     m_to->setEnabled(editable);
-    const bool shown = code != AllTime;
+    showDateRow(code != AllTime);
+}
+
+void QFIDateTimeInterval::showDateRow(bool shown)
+{
     for (QWidget *w : {static_cast<QWidget *>(m_from), static_cast<QWidget *>(m_fromLabel),
-                       static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_toLabel)})
+                       static_cast<QWidget *>(m_to), static_cast<QWidget *>(m_toLabel)}) {
+        // While the item is shown its date row keeps its height when the
+        // dates are hidden, so that the rows below do not jump.
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(m_rowKept);
+        w->setSizePolicy(policy);
         w->setVisible(shown);
+    }
+}
+
+void QFIDateTimeInterval::setVisible(bool on)
+{
+    QFilterItem::setVisible(on);
+    // A hidden item leaves no gap; shown again, its date row follows the preset.
+    m_rowKept = on;
+    showDateRow(on && !(m_combo && currentCode() == AllTime));
 }
 
 void QFIDateTimeInterval::onChanged()
@@ -264,7 +285,25 @@ QPair<QDateTime, QDateTime> QFIDateTimeInterval::interval() const
 {
     if (m_combo && currentCode() == AllTime)
         return qMakePair(QDateTime(), QDateTime());
-    return qMakePair(m_from->dateTime(), m_to->dateTime());
+    const QDateTimeEdit::Sections shown = m_to->displayedSections();
+    if (!(shown & QDateTimeEdit::TimeSections_Mask) || (m_combo && currentCode() != Custom)) {
+        // Dates only, or a preset (which sets whole days): from the first
+        // moment of the "с" day up to the first moment after the "по" day,
+        // so that the whole last day counts (a day may be shorter or longer
+        // than 24 hours where clocks move).
+        return qMakePair(m_from->date().startOfDay(m_from->timeSpec()),
+                         m_to->date().addDays(1).startOfDay(m_to->timeSpec()));
+    }
+    // The time is shown: the end is the shown moment plus the smallest unit
+    // shown, so that the moment the user chose is inside.
+    QDateTime end = m_to->dateTime();
+    if (shown & (QDateTimeEdit::SecondSection | QDateTimeEdit::MSecSection))
+        end = end.addSecs(1);
+    else if (shown & QDateTimeEdit::MinuteSection)
+        end = end.addSecs(60);
+    else
+        end = end.addSecs(3600);
+    return qMakePair(m_from->dateTime(), end);
 }
 
 QDateTime QFIDateTimeInterval::from() const

@@ -52,6 +52,7 @@ public:
 
     void reset() override;
     void connect(bool on) override;
+    void setVisible(bool on) override;
     // [code, from "dd.MM.yyyy", to "dd.MM.yyyy"].
     QVariant state() const override;
     void setState(const QVariant &v) override;
@@ -61,7 +62,9 @@ public:
     void setPeriod(qint16 code, const QDate &from, const QDate &to);
     void updateDates();
 
-    // Two null date-times for "За всё время".
+    // The range the filters use, [first, second): the end is exclusive and
+    // lies after the whole "по" day (when only dates are shown, the next
+    // midnight). Two null date-times for "За всё время".
     QPair<QDateTime, QDateTime> interval() const;
     QDateTime from() const;
     QDateTime to() const;
@@ -83,6 +86,7 @@ public slots:
 
 private:
     int currentCode() const;
+    void showDateRow(bool shown);
 
     QSmartComboBox *m_combo;
     QDateTimeEdit *m_from;
@@ -90,6 +94,7 @@ private:
     QLabel *m_fromLabel;
     QLabel *m_toLabel;
     qint16 m_defaultCode;
+    bool m_rowKept = true;
 };
 
 #endif

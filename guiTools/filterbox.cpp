@@ -16,7 +16,11 @@ QFilterBox::QFilterBox(const QString &title, QWidget *parent, const QString &nam
     if (group.isEmpty() && parent)
         group = QString::fromLatin1(parent->metaObject()->className());
     setObjectName(title + QLatin1Char(' ') + group);
-    new QGridLayout(this);
+    QGridLayout *g = new QGridLayout(this);
+    // Width beyond what the controls need goes to the controls (the single
+    // controls and both edits of a range), not to the gap before "по".
+    g->setColumnStretch(2, 1);
+    g->setColumnStretch(4, 1);
     setContentsMargins(0, 0, 0, 0);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -51,6 +55,8 @@ void QFilterBox::addButtons()
     GEH_ASSERT(!m_stdResetBtn && !m_stdApplyBtn);
     QGridLayout *g = grid();
     m_stdApplyBtn = new QPushButton(QStringLiteral("Применить"), this);
+    // Nothing to apply until the user changes something.
+    m_stdApplyBtn->setEnabled(false);
     m_stdResetBtn = new QPushButton(QStringLiteral("Сбросить"), this);
     if (g) {
         const int row = g->rowCount();
@@ -82,6 +88,13 @@ void QFilterBox::restoreState()
     for (QFilterItem *item : qAsConst(m_items))
         item->restoreState();
     connectItems(true);
+    // What the box shows at start is what the list shows: the restored
+    // state is applied at once, also when changes wait for "Применить".
+    if (m_stdApplyBtn) {
+        emit filterChanged();
+        m_stdApplyBtn->setEnabled(false);
+        return;
+    }
     onFilterChanged();
 }
 
@@ -157,7 +170,14 @@ void QFilterItem::saveState()
 
 void QFilterItem::restoreState()
 {
-    setState(SmartSettings(SmartSettings::Global).value(settingsKey(), QVariant()));
+    const QVariant v = SmartSettings(SmartSettings::Global).value(settingsKey(), QVariant());
+    // Nothing stored yet (first start, new item): the item's own defaults,
+    // as "Сбросить" gives them.
+    if (!v.isValid()) {
+        reset();
+        return;
+    }
+    setState(v);
 }
 
 QVariant QFilterItem::state() const

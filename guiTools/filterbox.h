@@ -48,6 +48,8 @@ public:
     void addButtons();
 
     void connectItems(bool on);
+    // Brings back the stored states and announces them at once (with an
+    // apply button too, which stays disabled until the next change).
     void restoreState();
 
     const QVector<QFilterItem *> &items() const { return m_items; }
@@ -95,6 +97,7 @@ public:
     // True when more of the widgets are shown than hidden.
     virtual bool isVisible() const;
     virtual void saveState();
+    // The stored state through setState(); with none stored, reset().
     virtual void restoreState();
     virtual QVariant state() const;
     virtual void setState(const QVariant &v);

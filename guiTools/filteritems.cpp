@@ -117,7 +117,13 @@ void QFIRefCheckLB::setState(const QVariant &v)
     const QVariantList list = v.toList();
     for (const QVariant &c : list)
         codes.insert(qint16(c.toInt()));
-    if (codes.isEmpty())
+    // Codes the type no longer has count for nothing: when none of the
+    // stored ones is left the list would select nothing, so it starts as
+    // after "Сбросить".
+    QSet<qint16> present;
+    for (int i = 0; i < m_list->count(); ++i)
+        present.insert(qint16(m_list->item(i)->data(Qt::UserRole).toInt()));
+    if (!codes.intersects(present))
         m_list->checkAll();
     else
         m_list->setCheckedCodes(codes);
@@ -196,6 +202,9 @@ QFIIntInterval::QFIIntInterval(QFilterBox *box, const QString &caption, int from
     m_from->setRange(fromMinimum, fromMaximum);
     m_to = new QSpinBox(box);
     m_to->setRange(toMinimum, toMaximum);
+    // The two boxes share the row's width instead of leaving a gap before "по".
+    for (QSpinBox *spin : {m_from, m_to})
+        spin->setSizePolicy(QSizePolicy::Expanding, spin->sizePolicy().verticalPolicy());
     QLabel *fromLabel = new QLabel(QCoreApplication::translate("QFIIntInterval", "с"), box);
     QLabel *toLabel = new QLabel(QCoreApplication::translate("QFIIntInterval", "по"), box);
     const int row = newRow();
@@ -217,8 +226,34 @@ void QFIIntInterval::reset()
 
 void QFIIntInterval::connect(bool on)
 {
-    connectBox(on, m_from, SIGNAL(valueChanged(int)), m_box);
-    connectBox(on, m_to, SIGNAL(valueChanged(int)), m_box);
+    for (const QMetaObject::Connection &c : qAsConst(m_connections))
+        QObject::disconnect(c);
+    m_connections.clear();
+    if (!on)
+        return;
+    void (QSpinBox::*changed)(int) = &QSpinBox::valueChanged;
+    m_connections << QObject::connect(m_from, changed, m_box, [this] { onChanged(m_from); });
+    m_connections << QObject::connect(m_to, changed, m_box, [this] { onChanged(m_to); });
+}
+
+void QFIIntInterval::putInOrder(QSpinBox *moved)
+{
+    if (m_to->value() >= m_from->value())
+        return;
+    // The other bound follows the one that moved; where its range ends
+    // short, the moved one goes back to meet it.
+    QSpinBox *other = moved == m_from ? m_to : m_from;
+    other->setValue(moved->value());
+    if (m_to->value() < m_from->value())
+        moved->setValue(other->value());
+}
+
+void QFIIntInterval::onChanged(QSpinBox *moved)
+{
+    connect(false);
+    putInOrder(moved);
+    connect(true);
+    m_box->onFilterChanged();
 }
 
 QVariant QFIIntInterval::state() const
@@ -235,6 +270,8 @@ void QFIIntInterval::setState(const QVariant &v)
     }
     m_from->setValue(list.at(0).toInt());
     m_to->setValue(list.at(1).toInt());
+    // A pair stored out of order (a hand-edited file) is shown in order.
+    putInOrder(m_from);
 }
 
 // ---------------------------------------------------------------- QFISpin

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include "guiTools/filterbox.h"
 #include "guiTools/tbaserec.h"
@@ -49,7 +50,8 @@ public:
     void connect(bool on) override;
     // The codes of all checked entries, hidden ones included.
     QVariant state() const override;
-    // An empty (or missing) set checks every entry.
+    // An empty (or missing) set, or one of which no code exists any more,
+    // checks every entry.
     void setState(const QVariant &v) override;
 
     // The codes of the checked entries that are not hidden.
@@ -94,15 +96,21 @@ public:
     void connect(bool on) override;
     // [from, to].
     QVariant state() const override;
-    // Anything but a list of two numbers resets.
+    // Anything but a list of two numbers resets; two numbers out of order
+    // are put in order.
     void setState(const QVariant &v) override;
 
     QSpinBox *fromSpin() const { return m_from; }
     QSpinBox *toSpin() const { return m_to; }
 
 private:
+    // Keeps from <= to: the other bound follows the one that moved.
+    void putInOrder(QSpinBox *moved);
+    void onChanged(QSpinBox *moved);
+
     QSpinBox *m_from;
     QSpinBox *m_to;
+    QVector<QMetaObject::Connection> m_connections;
 };
 
 // One number; its minimum shows "-- ВСЕ --".
@@ -154,7 +162,8 @@ public:
     void reset() override;
     void connect(bool on) override;
     QVariant state() const override;
-    // A missing state leaves the box unchecked, whatever the default.
+    // Checked when v converts to true. (Nothing stored at all gives the
+    // default through reset(), see QFilterItem::restoreState.)
     void setState(const QVariant &v) override;
 
     QCheckBox *checkBox() const { return m_check; }

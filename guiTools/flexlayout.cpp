@@ -2,12 +2,21 @@
 
 #include "genTools/errorhandler.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 
 namespace {
 QLabel *labelFor(const QString &text)
 {
     return text.isEmpty() ? nullptr : new QLabel(text);
+}
+// A label beside a tall input (a text edit, a list) stands at its top line,
+// not in the middle of it.
+Qt::Alignment labelAlignment(const QWidget *label, const QWidget *input)
+{
+    const bool tall = qobject_cast<const QAbstractScrollArea *>(input) ||
+                      input->sizeHint().height() > 2 * label->sizeHint().height();
+    return Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter);
 }
 } // namespace
 
@@ -28,7 +37,7 @@ void FlexLayout::addRow(QWidget *label, QWidget *input, QWidget *extra)
 
     const int row = rowCount();
     if (label)
-        addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        addWidget(label, row, 0, labelAlignment(label, input));
     addWidget(input, row, 1);
     if (extra) {
         addWidget(extra, row, 2);

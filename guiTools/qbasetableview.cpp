@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTextCodec>
 
 namespace {
@@ -45,6 +46,12 @@ QBaseTableView::QBaseTableView(QBaseTableModel *model, const QString &name, QWid
     if (GEH_CHECK(header)) {
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setSortIndicatorShown(true);
+        // The last column takes what the others leave, so no empty band
+        // stays beside the table.
+        header->setStretchLastSection(true);
+        // The rows come in the loader's order until the user picks a column:
+        // no column shows an indicator until then.
+        showSortIndicator();
     }
     setTabKeyNavigation(false);
 
@@ -114,11 +121,44 @@ void QBaseTableView::reload()
     setStatusText(QString::fromUtf8("Загрузка данных..."));
     m->timedReload();
     if (!m_columnSizesRestored && m->loader()) {
+        // Columns without a stored width fit their first content.
+        fitColumnsToContents();
         SmartSettings(SmartSettings::Global).saveOrRestoreColumnSizes(false, this, m_name);
         m_columnSizesRestored = true;
     }
+    showSortIndicator();
     updateSpans();
     setStatusText(QString::fromUtf8("Готово"));
+}
+
+void QBaseTableView::showSortIndicator()
+{
+    QHeaderView *header = horizontalHeader();
+    const QBaseTableModel *m = baseModel();
+    if (!header || !m)
+        return;
+    const sortInfo &sort = m->sortDescription();
+    // Only the picture: the rows are in that order already.
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(sort.column, sort.order);
+    header->viewport()->update();
+}
+
+void QBaseTableView::fitColumnsToContents()
+{
+    QAbstractItemModel *m = model();
+    QHeaderView *header = horizontalHeader();
+    if (!m || !header)
+        return;
+    // A long text gets a wide column, not the whole table.
+    const int cap = qMax(header->defaultSectionSize(), fontMetrics().averageCharWidth() * 45);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (isColumnHidden(c) || header->sectionResizeMode(c) == QHeaderView::Fixed)
+            continue;
+        resizeColumnToContents(c);
+        if (columnWidth(c) > cap)
+            setColumnWidth(c, cap);
+    }
 }
 
 void QBaseTableView::updateColumns()

@@ -32,6 +32,11 @@ public:
     void setStatusText(const QString &text);
     void updateColumns();
     void updateSpans();
+    // The header's sort indicator on the column the rows are sorted by;
+    // none while they are in the loader's order.
+    void showSortIndicator();
+    // Every shown column that is not fixed fits its content, capped.
+    void fitColumnsToContents();
 
     QString name() const { return m_name; }
     bool isExtendedMode() const { return m_extendedMode; }

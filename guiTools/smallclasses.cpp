@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QIcon>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 // Side of the code icons: the height of a line of text in the widget's font.
@@ -27,6 +30,45 @@ QSmartComboBox::QSmartComboBox(QWidget *parent, bool withCompleter) : QComboBox(
     setInsertPolicy(QComboBox::NoInsert);
     if (withCompleter)
         addCompleter();
+}
+
+int QSmartComboBox::widthForChars(int n) const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QFontMetrics fm = fontMetrics();
+    QSize text(fm.averageCharWidth() * n, fm.height());
+    if (!iconSize().isEmpty())
+        text.rwidth() += iconSize().width() + 4;
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width();
+}
+
+QSize QSmartComboBox::minimumSizeHint() const
+{
+    QSize s = QComboBox::minimumSizeHint();
+    s.setWidth(qMin(s.width(), widthForChars(kMinimumChars)));
+    return s;
+}
+
+QSize QSmartComboBox::sizeHint() const
+{
+    QSize s = QComboBox::sizeHint();
+    s.setWidth(qMin(s.width(), widthForChars(kPreferredChars)));
+    return s;
+}
+
+void QSmartComboBox::showPopup()
+{
+    // The list is as wide as its longest entry (within the screen), even
+    // when the combo itself is narrower.
+    QAbstractItemView *v = view();
+    int wanted = v->sizeHintForColumn(0) + 2 * v->frameWidth();
+    if (count() > maxVisibleItems())
+        wanted += v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v);
+    if (const QScreen *sc = screen())
+        wanted = qMin(wanted, sc->availableGeometry().width());
+    v->setMinimumWidth(qMax(0, wanted));
+    QComboBox::showPopup();
 }
 
 void QSmartComboBox::addCompleter()
@@ -80,6 +122,18 @@ void QSmartComboBox::showWarning(const QString &text)
     showValidationWarning(this, text.isEmpty() ? QStringLiteral("Необходимо выбрать значение") : text);
 }
 
+int QSmartComboBox::findTypedText(const QString &text) const
+{
+    const QString wanted = text.simplified();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        if (QString::compare(itemText(i).simplified(), wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 bool QSmartComboBox::checkValue()
 {
     const QString text = currentText();
@@ -89,8 +143,18 @@ bool QSmartComboBox::checkValue()
         if (text == itemText(currentIndex()))
             return true;
     }
-    if (isValidNewValue(text) && m_canInsert) {
-        if (insertValue(text))
+    // A name typed in full without the popup, in another case or with other
+    // blanks, is the item that already carries it: never a second copy.
+    if (completer()) {
+        const int match = findTypedText(text);
+        if (match >= 0) {
+            setCurrentIndex(match);
+            return true;
+        }
+    }
+    const QString clean = text.simplified();
+    if (isValidNewValue(clean) && m_canInsert) {
+        if (insertValue(clean))
             return true;
         showWarning(QStringLiteral("Не удалось занести новое значение"));
         return false;
@@ -152,6 +216,14 @@ QRefComboBox::QRefComboBox(int refType, QWidget *parent, bool withEmpty, const Q
     setIconSize(codeIconSize(this));
 }
 
+void QRefComboBox::setCanInsert(bool on)
+{
+    QSmartComboBox::setCanInsert(on);
+    // The combo itself would add a typed text on Enter as an item without a
+    // code; new names reach the reference store only through checkValue().
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
 void QRefComboBox::fillCodes()
 {
     if (m_withEmpty) {
@@ -191,10 +263,29 @@ void QRefComboBox::setCurrentCode(tRefCode code)
 bool QRefComboBox::insertValue(const QString &text)
 {
     const qint16 type = qint16(m_refType);
-    if (!tRefCode::insertCode(type, text))
+    const QString name = text.simplified();
+    if (name.isEmpty())
         return false;
-    const int code = tRefCode::codeByName(type, text, false, Qt::CaseInsensitive).code();
-    // A code that cannot be found again is not added as a bogus item.
+    // A name the type already has is never stored twice; one this combo
+    // does not list (restricted away) is not this combo's to offer.
+    const int existing = tRefCode::codeByName(type, name, false, Qt::CaseInsensitive).code();
+    if (existing != 0) {
+        const int index = findData(existing, Qt::UserRole);
+        if (index < 0)
+            return false;
+        setCurrentIndex(index);
+        return true;
+    }
+    const QSet<qint16> before = tRefCode::codeSet(type, true);
+    if (!tRefCode::insertCode(type, name))
+        return false;
+    // The new code is the one that was not there before: found that way it
+    // is never left stored behind a failed lookup by name.
+    int code = tRefCode::codeByName(type, name, false, Qt::CaseInsensitive).code();
+    if (code == 0 || before.contains(qint16(code))) {
+        const QSet<qint16> added = tRefCode::codeSet(type, true) - before;
+        code = added.size() == 1 ? *added.constBegin() : 0;
+    }
     if (!GEH_CHECK(code))
         return false;
     addItem(tRefCode(qint16(code)));

@@ -45,7 +45,22 @@ public:
     void saveCurrentData(const QString &key);
     void restoreCurrentData(const QString &key, const QVariant &defaultValue);
 
+    // One long entry must not fix the width of the combo (and of the window
+    // around it): the combo may shrink to about kMinimumChars characters and
+    // asks for at most kPreferredChars; the popup shows the entries in full.
+    enum { kMinimumChars = 16, kPreferredChars = 40 };
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    void showPopup() override;
+
+    // Row whose text equals the typed text, compared without case and with
+    // runs of blanks taken as one; -1 when none (or the text is blank).
+    int findTypedText(const QString &text) const;
+
 protected:
+    // Width of the combo for a text of n average characters.
+    int widthForChars(int n) const;
+
     bool m_canInsert;
     QList<QPair<QVariant, QString>> m_allItems;
 };
@@ -64,8 +79,11 @@ public:
     void addItem(tRefCode code);
     tRefCode currentCode() const;
     void setCurrentCode(tRefCode code);
-    // Stores the typed name as a new code of the type and selects it.
+    // Stores the typed name (blanks simplified) as a new code of the type
+    // and selects it; a name the type already has selects that code.
     bool insertValue(const QString &text) override;
+    // Keeps the insert policy NoInsert: Enter must not add an item without code.
+    void setCanInsert(bool on) override;
     void setRefType(int type, bool keepCurrent);
     // Leaves only the type's codes that are in the set, without the empty item.
     void restrictCodes(const QSet<qint16> &codes);

@@ -8,16 +8,91 @@
 #include <QHeaderView>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
+#include <QThread>
+#include <QThreadStorage>
 
 namespace {
 QString m_fileName;
 QString g_baseDirOverride;
+
+// The GUI thread's settings objects, kept until release().
 QSettings *g_global = nullptr;
 QSettings *g_local = nullptr;
-// Guards the creation of the two settings objects.
+// INI path fixed by the first Global access (empty before it).
+QString g_globalPath;
+// Bumped when the objects are dropped, so that other threads build theirs anew.
+quint64 g_generation = 1;
+bool g_postRoutineAdded = false;
+// Guards the members above.
 QMutex g_mutex;
+// Held while a settings object is used through SmartSettings, for the case
+// of threads sharing one (no application object yet).
+QRecursiveMutex g_useMutex;
+
+// Settings objects of a thread other than the GUI thread; freed, and so
+// written, when the thread ends.
+struct ThreadSettings {
+    quint64 generation = 0;
+    QSettings *global = nullptr;
+    QSettings *local = nullptr;
+    ~ThreadSettings() { drop(); }
+    void drop()
+    {
+        delete global;
+        global = nullptr;
+        delete local;
+        local = nullptr;
+    }
+};
+QThreadStorage<ThreadSettings *> g_threadSettings;
+
+bool onSharedThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QSettings *newGlobal(const QString &path)
+{
+    auto *s = new QSettings(path, QSettings::IniFormat);
+    s->setIniCodec("windows-1251");
+    return s;
+}
+
+// Caller holds g_mutex.
+QString globalPathLocked()
+{
+    if (g_globalPath.isEmpty())
+        g_globalPath = SmartSettings::iniFileName();
+    return g_globalPath;
+}
+
+void releaseAtExit()
+{
+    SmartSettings::release();
+}
+
+// Caller holds g_mutex; in the application's thread only.
+void watchApplicationEnd()
+{
+    if (g_postRoutineAdded || !QCoreApplication::instance())
+        return;
+    // The last moment Qt still runs: anything saved by widgets destroyed
+    // with the application object reaches the disk too.
+    qAddPostRoutine(releaseAtExit);
+    g_postRoutineAdded = true;
+}
+
+int screenWidth(const QWidget *w)
+{
+    const QScreen *screen = w->screen();
+    return screen ? screen->availableGeometry().width() : 4096;
+}
+
 } // namespace
 
 SmartSettings::SmartSettings(int scope) : m_scope(scope) {}
@@ -34,13 +109,28 @@ QString SmartSettings::baseDir()
 
 void SmartSettings::setBaseDirForTesting(const QString &dir) { g_baseDirOverride = dir; }
 
-void SmartSettings::resetForTesting()
+void SmartSettings::release()
 {
+    QMutexLocker use(&g_useMutex);
     QMutexLocker lock(&g_mutex);
+    for (QSettings *s : {g_global, g_local}) {
+        if (s)
+            s->sync();
+    }
     delete g_global;
     g_global = nullptr;
     delete g_local;
     g_local = nullptr;
+    ++g_generation;
+}
+
+void SmartSettings::resetForTesting()
+{
+    release();
+    QMutexLocker lock(&g_mutex);
+    g_globalPath.clear();
+    if (g_threadSettings.hasLocalData())
+        g_threadSettings.localData()->drop();
 }
 
 QString SmartSettings::iniFileName()
@@ -59,27 +149,38 @@ QString SmartSettings::iniFileName()
 
 QSettings *SmartSettings::data(int scope)
 {
-    if (scope == Global) {
-        if (m_fileName.isEmpty()) {
-            GEH_ASSERT(0);
-            return data(Local);
-        }
-        QMutexLocker lock(&g_mutex);
-        if (!g_global)
-            g_global = new QSettings(iniFileName(), QSettings::IniFormat);
-        g_global->setIniCodec("windows-1251");
-        return g_global;
+    if (scope == Global && m_fileName.isEmpty()) {
+        GEH_ASSERT(0);
+        return data(Local);
     }
-    if (scope != Local)
+    if (scope != Global && scope != Local) {
         geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("v == Global"));
+        scope = Local;
+    }
     QMutexLocker lock(&g_mutex);
-    if (!g_local)
-        g_local = new QSettings();
-    return g_local;
+    if (onSharedThread()) {
+        watchApplicationEnd();
+        QSettings *&s = scope == Global ? g_global : g_local;
+        if (!s)
+            s = scope == Global ? newGlobal(globalPathLocked()) : new QSettings();
+        return s;
+    }
+    if (!g_threadSettings.hasLocalData())
+        g_threadSettings.setLocalData(new ThreadSettings);
+    ThreadSettings *own = g_threadSettings.localData();
+    if (own->generation != g_generation) {
+        own->drop();
+        own->generation = g_generation;
+    }
+    QSettings *&s = scope == Global ? own->global : own->local;
+    if (!s)
+        s = scope == Global ? newGlobal(globalPathLocked()) : new QSettings();
+    return s;
 }
 
 QVariant SmartSettings::value(const QString &key, const QVariant &defaultValue) const
 {
+    QMutexLocker use(&g_useMutex);
     QSettings *own = data(m_scope);
     if (own->contains(key))
         return own->value(key);
@@ -90,11 +191,13 @@ QVariant SmartSettings::value(const QString &key, const QVariant &defaultValue) 
 
 void SmartSettings::setValue(const QString &key, const QVariant &value)
 {
+    QMutexLocker use(&g_useMutex);
     data(m_scope)->setValue(key, value);
 }
 
 void SmartSettings::renameKey(const QString &oldKey, const QString &newKey)
 {
+    QMutexLocker use(&g_useMutex);
     QSettings *s = data(m_scope);
     if (!s->contains(oldKey))
         return;
@@ -123,7 +226,15 @@ void SmartSettings::saveOrRestoreColumnSizes(bool save, QTableView *view, const 
         } else {
             if (view->horizontalHeader()->sectionResizeMode(c) == QHeaderView::Fixed)
                 continue;
-            view->setColumnWidth(c, value(key, view->columnWidth(c)).toInt());
+            // A hand-edited or damaged value must not collapse the column
+            // for good (a width of 0 is never saved again): anything but a
+            // positive number keeps the current width, an absurd one is cut
+            // to the screen.
+            bool ok = false;
+            const int stored = value(key).toInt(&ok);
+            if (!ok || stored <= 0)
+                continue;
+            view->setColumnWidth(c, qMin(stored, screenWidth(view)));
         }
     }
 }

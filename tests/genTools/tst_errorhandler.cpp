@@ -98,6 +98,26 @@ private slots:
         QVERIFY(inWorker != geh::threadText());
     }
 
+    // Reports name the file relative to the repository however the compiler
+    // was handed it (a compiler cache may pass "../../genTools/x.cpp").
+    void sourceNames_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("repository relative") << QByteArray("genTools/x.cpp") << QByteArray("genTools/x.cpp");
+        QTest::newRow("from a build folder") << QByteArray("../../tests/genTools/t.cpp")
+                                             << QByteArray("tests/genTools/t.cpp");
+        QTest::newRow("dot") << QByteArray("./guiTools/y.cpp") << QByteArray("guiTools/y.cpp");
+        QTest::newRow("absolute") << QByteArray("/usr/include/z.h") << QByteArray("/usr/include/z.h");
+    }
+    void sourceNames()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(geh::ErrorContext(given.constData(), "f", 3).toString(),
+                 QString::fromLatin1(shown + ", f(), row 3"));
+    }
+
     // An assertion is logged and shown, and the caller goes on.
     void assertionReportsAndContinues()
     {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 typedef QFIDateTimeInterval DTI;
@@ -124,6 +126,48 @@ private slots:
         QCOMPARE(item->state(), QVariant(QVariantList{code, from.toString(format), to.toString(format)}));
     }
 
+    // The range includes the whole "по" day in any time zone: "За сегодня"
+    // holds today's noon and the last second of today, not tomorrow.
+    void todayHoldsTheWholeDay_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("UTC") << QByteArray("UTC") << QStringLiteral("dd.MM.yyyy");
+        QTest::newRow("Moscow") << QByteArray("Europe/Moscow") << QStringLiteral("dd.MM.yyyy");
+        QTest::newRow("Berlin, clocks go forward") << QByteArray("Europe/Berlin") << QStringLiteral("dd.MM.yyyy");
+        QTest::newRow("Moscow, minutes shown") << QByteArray("Europe/Moscow") << QStringLiteral("dd.MM.yyyy hh:mm");
+    }
+    void todayHoldsTheWholeDay()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, format);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const QDate today = d("29.03.2026"); // the clocks move forward in Berlin
+        DTI::setTodayForTesting(today);
+        {
+            QFilterBox box(QStringLiteral("Фильтр"), nullptr, QStringLiteral("Сегодня"));
+            DTI *item = new DTI(&box, QStringLiteral("Период"), format, true, DTI::Today);
+            box.restoreState();
+            QCOMPARE(item->combo()->currentText(), QStringLiteral("За сегодня"));
+            const QPair<QDateTime, QDateTime> range = item->interval();
+            auto inside = [&range](const QDateTime &t) { return range.first <= t && t < range.second; };
+            QVERIFY(inside(QDateTime(today, QTime(12, 0))));
+            QVERIFY(inside(QDateTime(today, QTime(0, 0))));
+            QVERIFY(inside(QDateTime(today, QTime(23, 59, 59))));
+            QVERIFY(!inside(QDateTime(today.addDays(1), QTime(0, 0))));
+            QVERIFY(!inside(QDateTime(today.addDays(-1), QTime(23, 59, 59))));
+            // A record time kept in UTC is compared as the same moment.
+            QVERIFY(inside(QDateTime(today, QTime(12, 0)).toUTC()));
+        }
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+    }
+
     void allTimeThenHandEntered()
     {
         DTI::setTodayForTesting(d("31.05.2026"));
@@ -140,7 +184,7 @@ private slots:
         QVERIFY(datesShown(item));
         QVERIFY(item->fromEdit()->isEnabled() && item->toEdit()->isEnabled());
         QCOMPARE(item->interval().first.date(), d("25.05.2026"));
-        QCOMPARE(item->interval().second.date(), d("31.05.2026"));
+        QCOMPARE(item->interval().second, d("01.06.2026").startOfDay()); // the whole 31st, end exclusive
     }
 
     // Editing keeps from <= to, with one change per user action.

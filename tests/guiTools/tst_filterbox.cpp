@@ -79,6 +79,16 @@ bool announcedOnce(QFilterBox &box, QSignalSpy &spy)
     return once;
 }
 
+// One filterChanged at once, and "Применить" (if any) left grey.
+bool appliedAtOnce(QFilterBox &box, QSignalSpy &spy)
+{
+    const bool once = spy.count() == 1 && !(box.applyButton() && box.applyButton()->isEnabled());
+    if (!once)
+        qWarning("%d signals", spy.count());
+    spy.clear();
+    return once;
+}
+
 } // namespace
 
 class TestFilterBox : public QObject {
@@ -111,8 +121,12 @@ private slots:
         spin->spin()->setValue(4);
         QCOMPARE(spy.count(), 0);
 
+        if (box.applyButton())
+            QVERIFY(!box.applyButton()->isEnabled()); // nothing to apply yet
+
+        // The restored state is applied at once, with or without "Применить".
         box.restoreState();
-        QVERIFY(announcedOnce(box, spy));
+        QVERIFY(appliedAtOnce(box, spy));
 
         spin->spin()->setValue(5);
         QVERIFY(announcedOnce(box, spy));
@@ -137,7 +151,7 @@ private slots:
 
         // A second restore must not double the connections.
         box.restoreState();
-        QVERIFY(announcedOnce(box, spy));
+        QVERIFY(appliedAtOnce(box, spy));
         spin->spin()->setValue(6);
         QVERIFY(announcedOnce(box, spy));
     }
@@ -168,10 +182,12 @@ private slots:
             untouched->value = 7;
 
             box.restoreState();
-            QCOMPARE(first->restored, QVariantList{QVariant()}); // nothing stored yet
+            // Nothing stored yet: the item's defaults, as after "Сбросить".
+            QCOMPARE(first->restored, QVariantList{});
+            QCOMPARE(first->resets, 1);
             QCOMPARE(first->connects, QList<bool>({false, true}));
             box.reset();
-            QCOMPARE(first->resets, 1);
+            QCOMPARE(first->resets, 2);
             QCOMPARE(untouched->connects, QList<bool>({false, true, false, true}));
             QCOMPARE(first->saves + second->saves + untouched->saves, 0); // only the end saves
         }

@@ -109,7 +109,8 @@ private slots:
 
         QTest::newRow("code") << "refCombo" << QVariant(3) << "3";
         QTest::newRow("code gone from the type") << "refCombo" << QVariant(99) << "2";
-        QTest::newRow("code, nothing stored") << "refCombo" << QVariant() << "0";
+        // Nothing stored (first start): the item's defaults, as "Сбросить" gives them.
+        QTest::newRow("code, nothing stored") << "refCombo" << QVariant() << "2";
         QTest::newRow("code, text stored") << "refCombo" << QVariant("Насос") << "0";
         QTest::newRow("code without empty entry, nothing stored") << "refComboNoEmpty" << QVariant() << "2";
         QTest::newRow("code set") << "refCheck" << QVariant(QVariantList{1, 3}) << "1,3";
@@ -120,7 +121,8 @@ private slots:
         QTest::newRow("record gone") << "recCombo" << QVariant(qlonglong(7)) << "<none>";
         QTest::newRow("record, nothing stored") << "recCombo" << QVariant() << "<none>";
         QTest::newRow("range") << "interval" << QVariant(QVariantList{3, 70}) << "3,70";
-        QTest::newRow("range out of limits") << "interval" << QVariant(QVariantList{20, 2}) << "5,10";
+        QTest::newRow("range out of limits") << "interval" << QVariant(QVariantList{20, 2}) << "10,10";
+        QTest::newRow("range out of order") << "interval" << QVariant(QVariantList{8, 6}) << "8,8";
         QTest::newRow("range of one number") << "interval" << QVariant(QVariantList{4}) << "0,100";
         QTest::newRow("range of three numbers") << "interval" << QVariant(QVariantList{1, 2, 3}) << "0,100";
         QTest::newRow("range, nothing stored") << "interval" << QVariant() << "0,100";
@@ -130,7 +132,9 @@ private slots:
         QTest::newRow("text with a comma") << "edit" << QVariant("Ул. Ленина, 5") << "Ул. Ленина, 5";
         QTest::newRow("text, nothing stored") << "edit" << QVariant() << "";
         QTest::newRow("flag") << "check" << QVariant(false) << "false";
-        QTest::newRow("flag, nothing stored") << "check" << QVariant() << "false";
+        QTest::newRow("flag, nothing stored") << "check" << QVariant() << "true";
+        QTest::newRow("code set, none of the codes left") << "refCheck" << QVariant(QVariantList{7, 9}) << "1,2,3";
+        QTest::newRow("code set, one code left") << "refCheck" << QVariant(QVariantList{7, 2}) << "2";
     }
 
     void restoreStoredState()
@@ -213,6 +217,27 @@ private slots:
             QCOMPARE(static_cast<QFISpin *>(item)->spin()->text(), shown);
         else if (kind == "edit")
             QCOMPARE(static_cast<QFIEdit *>(item)->edit()->text(), shown);
+    }
+
+    // Editing the range keeps "с" <= "по": the other bound follows, with
+    // one announcement per user change.
+    void intervalKeptInOrderWhileEditing()
+    {
+        QFilterBox box(kBox, nullptr, QStringLiteral("Порядок"));
+        QFIIntInterval *item = new QFIIntInterval(&box, QStringLiteral("Номер"), 0, 10, 5, 100);
+        box.restoreState();
+        QSignalSpy spy(&box, &QFilterBox::filterChanged);
+        const struct {
+            bool from;
+            int value;
+            const char *state;
+        } steps[] = {{false, 7, "0,7"}, {true, 9, "9,9"}, {false, 6, "6,6"}, {true, 10, "10,10"}, {false, 5, "5,5"}};
+        int announced = 0;
+        for (const auto &st : steps) {
+            (st.from ? item->fromSpin() : item->toSpin())->setValue(st.value);
+            QCOMPARE(canon(item->state()), QString::fromLatin1(st.state));
+            QCOMPARE(spy.count(), ++announced);
+        }
     }
 
     void checkListHiddenCodes()

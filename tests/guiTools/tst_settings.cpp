@@ -8,8 +8,10 @@
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 class TestSettings : public QObject {
@@ -136,6 +138,62 @@ private slots:
         QCOMPARE(s.data(SmartSettings::Global)->allKeys(), QStringList{QStringLiteral("Connect/New")});
     }
 
+    // Connecter and monitor threads read settings while the GUI thread
+    // writes: each worker gets settings objects of its own over the same
+    // file, sees the GUI thread's values, and what it writes reaches the
+    // GUI thread and the disk.
+    void workerThreadsReadWhileGuiWrites()
+    {
+        const QString period = QStringLiteral("Condition/RefreshPeriod");
+        SmartSettings().setValue(QStringLiteral("Connect/Serilo"), true);
+        SmartSettings().setValue(period, 1000);
+        QSettings *gui = SmartSettings::data(SmartSettings::Global);
+
+        enum { Workers = 4 };
+        QAtomicInt stop(0), bad(0), reads(0);
+        QVector<QSettings *> own(Workers, nullptr);
+        QVector<QThread *> threads;
+        for (int i = 0; i < Workers; ++i) {
+            threads << QThread::create([&, i] {
+                own[i] = SmartSettings::data(SmartSettings::Global);
+                int last = 0;
+                while (!stop.loadAcquire()) {
+                    const int p = SmartSettings().value(period).toInt();
+                    // The GUI thread only counts up.
+                    if (p < last || p < 1000 || p > 1300 || !SmartSettings().value(QStringLiteral("Connect/Serilo")).toBool())
+                        bad.ref();
+                    last = p;
+                    reads.ref();
+                }
+                SmartSettings().setValue(QStringLiteral("Worker/w%1").arg(i), i + 10);
+            });
+            threads.last()->start();
+        }
+        for (int k = 1; k <= 300; ++k) {
+            SmartSettings().setValue(period, 1000 + k);
+            SmartSettings().setValue(QStringLiteral("Gui/k%1").arg(k % 7), k);
+            if (k % 50 == 0)
+                QTest::qWait(1);
+        }
+        QTRY_VERIFY(reads.loadAcquire() > 200);
+        stop.storeRelease(1);
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(10000));
+            delete t;
+        }
+        QCOMPARE(bad.loadAcquire(), 0);
+        for (int i = 0; i < Workers; ++i) {
+            QVERIFY(own[i] && own[i] != gui);
+            for (int j = 0; j < i; ++j)
+                QVERIFY(own[i] != own[j]);
+            QCOMPARE(SmartSettings().value(QStringLiteral("Worker/w%1").arg(i)).toInt(), i + 10);
+        }
+        SmartSettings::release();
+        const QByteArray text = readFile(iniPath());
+        QVERIFY(text.contains("w3=13"));
+        QVERIFY(text.contains("RefreshPeriod=1300"));
+    }
+
     void columnSizes()
     {
         QStandardItemModel model(1, 4);
@@ -171,6 +229,40 @@ private slots:
         QCOMPARE(rec.count(), 2);
         QVERIFY(rec.reports()[0].text.endsWith(QStringLiteral("\r\nview")));
         QVERIFY(rec.reports()[1].text.endsWith(QStringLiteral("\r\nview->model()")));
+    }
+    // A stored width that is no positive number keeps the column's default
+    // width (and is replaced by it at the next save); an absurd one is cut
+    // to the screen.
+    void storedWidthsThatMakeNoSense_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("restored"); // -1: the screen's width
+        QTest::newRow("text") << QVariant(QStringLiteral("abc")) << 80;
+        QTest::newRow("zero") << QVariant(0) << 80;
+        QTest::newRow("negative") << QVariant(-40) << 80;
+        QTest::newRow("empty") << QVariant(QString()) << 80;
+        QTest::newRow("absurd") << QVariant(250000) << -1;
+        QTest::newRow("sound") << QVariant(150) << 150;
+    }
+    void storedWidthsThatMakeNoSense()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, restored);
+        const QString key = QString::fromUtf8("ColumnSizes/Devices/Имя");
+        SmartSettings().setValue(key, stored);
+        SmartSettings::resetForTesting(); // read from the file, as after a restart
+
+        QStandardItemModel model(1, 1);
+        model.setHorizontalHeaderLabels({QString::fromUtf8("Имя")});
+        QTableView view;
+        view.setModel(&model);
+        view.setColumnWidth(0, 80);
+        SmartSettings().saveOrRestoreColumnSizes(false, &view, QStringLiteral("Devices"));
+        if (restored < 0)
+            restored = view.screen()->availableGeometry().width();
+        QCOMPARE(view.columnWidth(0), restored);
+        SmartSettings().saveOrRestoreColumnSizes(true, &view, QStringLiteral("Devices"));
+        QCOMPARE(SmartSettings().value(key).toInt(), restored);
     }
 };
 

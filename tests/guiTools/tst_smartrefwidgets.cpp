@@ -9,9 +9,20 @@
 
 namespace {
 
-enum { Units = 10, Fittings = 11, Switch = 20 };
+enum { Units = 10, Fittings = 11, Switch = 20, Heat = 30 };
 
-MemoryRefProvider *g_provider = nullptr;
+// A store that may keep a new name its own way, so that looking the new code
+// up by the typed name finds nothing.
+class SpellingProvider : public MemoryRefProvider {
+public:
+    bool respell = false;
+    bool insertCode(RefCodeTable &table, qint16 type, const QString &name) override
+    {
+        return MemoryRefProvider::insertCode(table, type, respell ? QStringLiteral("%1 (новый)").arg(name) : name);
+    }
+};
+
+SpellingProvider *g_provider = nullptr;
 
 QStringList itemTexts(const QComboBox &c)
 {
@@ -19,6 +30,17 @@ QStringList itemTexts(const QComboBox &c)
     for (int i = 0; i < c.count(); ++i)
         t << c.itemText(i);
     return t;
+}
+
+// The codes of a type in the store, "code name" by code.
+QString storeContent(qint16 type)
+{
+    QMap<int, QString> byCode;
+    for (auto it = g_provider->store.constBegin(); it != g_provider->store.constEnd(); ++it) {
+        if (it.key().type == type)
+            byCode.insert(it.key().code, QString::number(it.key().code) + QLatin1Char(' ') + it.value().name);
+    }
+    return QStringList(byCode.values()).join(QStringLiteral(", "));
 }
 
 QIcon redIcon()
@@ -36,8 +58,10 @@ private slots:
     void initTestCase()
     {
         // Units and Fittings are listed by name, Switch by order.
-        g_provider = new MemoryRefProvider;
-        g_provider->declared = {Units, Fittings};
+        g_provider = new SpellingProvider;
+        g_provider->declared = {Units, Fittings, Heat};
+        g_provider->add(Heat, 1, QStringLiteral("Отопление"));
+        g_provider->add(Heat, 2, QStringLiteral("ГВС"));
         g_provider->add(Fittings, 1, QStringLiteral("Кран"));
         g_provider->add(Units, 1, QStringLiteral("Котёл"));
         g_provider->add(Units, 2, QStringLiteral("Бойлер"));
@@ -123,6 +147,70 @@ private slots:
         QCOMPARE(boxes.lastText(), QStringLiteral("Не удалось занести новое значение"));
         QCOMPARE(c.count(), before);
         g_provider->refuseInsert = false;
+    }
+
+    // What typing into combos does to the reference store, step by step on
+    // one insertable reference combo and one read-only completer combo.
+    void typingIntoCombos()
+    {
+        struct Step {
+            const char *typed;
+            bool insertable; // the reference combo, else the plain completer combo
+            int storeMode;      // 1: the store refuses new codes, 2: it spells them its own way
+            bool valid;
+            const char *current;
+            const char *warning;
+            const char *store;
+        };
+        const char *base = "1 Отопление, 2 ГВС";
+        const Step steps[] = {
+            {"гвс ", true, 0, true, "ГВС", "", base},
+            {"  отопление ", true, 0, true, "Отопление", "", base},
+            {"  Горячая   вода ", true, 0, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода"},
+            {"Новый  тип", true, 1, false, "", "Не удалось занести новое значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода"},
+            {"Новый  тип", true, 0, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"новый тип", true, 0, true, "Новый тип", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"   ", true, 0, false, "", "Необходимо выбрать значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"горячая вода", false, 0, true, "Горячая вода", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            {"Горяч", false, 0, false, "", "Необходимо выбрать значение",
+             "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип"},
+            // The lookup by the typed name fails: the code just made is still
+            // the one selected, and no copy is left behind.
+            {"Бак", true, 2, true, "Бак (новый)", "", "1 Отопление, 2 ГВС, 3 Горячая вода, 4 Новый тип, 5 Бак (новый)"},
+        };
+        RecordingPrinter rec;
+        QRefComboBox refCombo(Heat);
+        refCombo.setCanInsert(true);
+        QVERIFY(refCombo.completer());
+        for (const Step &st : steps) {
+            const QString label = QString::fromUtf8(st.typed);
+            QRefComboBox plain(Heat);
+            QRefComboBox &c = st.insertable ? refCombo : plain;
+            QVERIFY(c.completer());
+            g_provider->refuseInsert = st.storeMode == 1;
+            g_provider->respell = st.storeMode == 2;
+            c.setCurrentIndex(-1);
+            c.setEditText(label);
+            ModalRecorder boxes;
+            QVERIFY2(c.checkValue() == st.valid, qPrintable(label));
+            QCOMPARE(boxes.lastText(), QString::fromUtf8(st.warning));
+            if (st.valid) {
+                QCOMPARE(c.currentText(), QString::fromUtf8(st.current));
+                QCOMPARE(c.currentCode(), tRefCode::codeByName(Heat, c.currentText()));
+                QVERIFY(c.currentCode().code() > 0);
+            }
+            QCOMPARE(storeContent(Heat), QString::fromUtf8(st.store));
+            // Every name once in the combo, as in the store.
+            QStringList texts;
+            for (int i = 0; i < refCombo.count(); ++i)
+                texts << refCombo.itemText(i).toLower();
+            QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+        }
+        g_provider->refuseInsert = false;
+        g_provider->respell = false;
+        QCOMPARE(rec.count(), 0); // no assertion on the way
     }
 
     void checkListCodes()

@@ -54,7 +54,9 @@ private slots:
         QTest::newRow("plain, nothing current") << false << false << false << -1 << QString() << choose << 3;
         QTest::newRow("plain, item current") << false << false << false << 1 << QString() << "" << 3;
         QTest::newRow("typed text matches") << true << false << false << 1 << "Бета" << "" << 3;
-        QTest::newRow("typed text differs in case") << true << false << false << 1 << "бета" << choose << 3;
+        // An existing name typed in full, in another case or with other blanks, selects its item.
+        QTest::newRow("typed text differs in case") << true << false << false << 1 << " бета " << "" << 3;
+        QTest::newRow("part of a name") << true << false << false << 1 << "бет" << choose << 3;
         QTest::newRow("typed text, no insert") << true << false << false << 1 << "Дельта" << choose << 3;
         QTest::newRow("typed text inserted") << true << true << false << 1 << "Дельта" << "" << 4;
         QTest::newRow("empty text, insert on") << true << true << false << -1 << "" << choose << 3;
@@ -95,6 +97,8 @@ private slots:
             if (itemsAfter == 4) {
                 QCOMPARE(c->currentIndex(), 3);
                 QCOMPARE(c->currentText(), typed);
+            } else if (completer) {
+                QCOMPARE(c->currentText(), c->itemText(c->currentIndex()));
             }
             return;
         }
