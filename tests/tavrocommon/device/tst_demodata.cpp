@@ -172,6 +172,14 @@ private slots:
         auto b = demoDevice();
         std::atomic<int> torn(0), copies(0);
         std::atomic<bool> stop(false);
+        auto write = [&](int k) {
+            PGParams p;
+            p.reset(LoopKind::Heating);
+            p.m_pumps.m_t1 = p.m_mode.m_tnOnByCondition = qint16(k);
+            p.m_wtt.m_data[13] = quint16(k);
+            return p.sync(k % 2 ? a.get() : b.get(), 1, 0, nullptr, nullptr);
+        };
+        QVERIFY(write(0) && write(1));   // the factory values would not pass the check
         QList<QThread *> readers;
         for (int t = 0; t < 4; ++t) {
             QDevice *d = t % 2 ? a.get() : b.get();
@@ -187,12 +195,8 @@ private slots:
             });
             readers.last()->start();
         }
-        for (int k = 0; k < 400; ++k) {
-            PGParams p;
-            p.reset(LoopKind::Heating);
-            p.m_pumps.m_t1 = p.m_mode.m_tnOnByCondition = qint16(k);
-            p.m_wtt.m_data[13] = quint16(k);
-            QVERIFY(p.sync(k % 2 ? a.get() : b.get(), 1, 0, nullptr, nullptr));
+        for (int k = 2; k < 400; ++k) {
+            QVERIFY(write(k));
             if (k % 50 == 0)
                 QThread::msleep(1);
         }
