@@ -216,6 +216,46 @@ public:
         delete this;
     }
 
+    int waitReadable(int ms) override
+    {
+        if (m_fd < 0)
+            return -1;
+        fill();
+        if (m_head != m_tail)
+            return 1;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                limit - std::chrono::steady_clock::now()).count();
+            pollfd p{m_fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, left > 0 ? int(left) : 0);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                m_error = std::strerror(errno);
+                return -1;
+            }
+            if (r == 0)
+                return 0;
+            if (p.revents & POLLIN) {
+                fill();
+                if (m_head != m_tail)
+                    return 1;
+            }
+            if ((p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                // Readable but nothing came (a race with another reader):
+                // wait out the rest.
+                if (left <= 0)
+                    return 0;
+                continue;
+            }
+            // Hung up or failed without data: waiting again would return at
+            // once and spin.
+            m_error = (p.revents & POLLHUP) ? "line hung up" : "line error";
+            return -1;
+        }
+    }
+
 private:
     void fill()
     {

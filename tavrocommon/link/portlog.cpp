@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,62 @@ PortLog::PortLog(const QString &name) : m_name(name)
     add(QStringLiteral("=== %0 ===").replace(QStringLiteral("%0"), appName));
 }
 
+PortLog::~PortLog()
+{
+    closeFile();
+}
+
+void PortLog::closeFile()
+{
+    QMutexLocker lock(&m_fileMutex);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_openPath.clear();
+}
+
+bool PortLog::writeFile(const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(filePath());
+    QMutexLocker lock(&m_fileMutex);
+    struct stat st;
+    const bool same = m_fd >= 0 && path == m_openPath && ::stat(path.constData(), &st) == 0
+                      && quint64(st.st_dev) == m_fileDev && quint64(st.st_ino) == m_fileIno;
+    if (!same) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_openPath.clear();
+        QDir().mkpath(QStringLiteral("./logs"));
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_openPath = path;
+        m_fileDev = quint64(st.st_dev);
+        m_fileIno = quint64(st.st_ino);
+    }
+    // One write call per line (appended atomically), repeated only for what
+    // a signal or a full pipe left unwritten. A failed write goes unnoticed,
+    // like a full disk.
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
 QString PortLog::safeFileName(const QString &name)
 {
     QString out;
@@ -86,14 +147,9 @@ void PortLog::add(const QString &text)
 
     WritingFrame frame{this, t_writing};
     t_writing = &frame;
-    QDir().mkpath(QStringLiteral("./logs"));
-    QFile file(filePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(toLogEncoding(line));
-        file.close();
-    } else {
+    // The report is raised outside the file lock: it may come back here.
+    if (!writeFile(toLogEncoding(line)))
         GEH_ASSERT(0);
-    }
     t_writing = frame.outer;
 
     m_receivers.post([&text] { return new LogEvent(text); });

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 
@@ -95,13 +97,25 @@ void BaseQuery::exec(bool processEvents)
     }
     {
         TraceScope trace("tavrocommon/basequery", __LINE__, "exec");
-        start(QThread::InheritPriority);
         if (processEvents) {
-            while (!isFinished()) {
-                QThread::msleep(2);
-                if (!isFinished())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents);
-            }
+            // The calling thread handles its events as they come and wakes
+            // the moment the query thread ends: no polling, no CPU while the
+            // device is silent. finished is connected before the start, so
+            // its quit cannot be missed; the slow timer is only a safety net.
+            QEventLoop loop;
+            connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QTimer guard;
+            guard.setInterval(100);
+            QObject::connect(&guard, &QTimer::timeout, &loop, [this, &loop] {
+                if (isFinished())
+                    loop.quit();
+            });
+            start(QThread::InheritPriority);
+            guard.start();
+            if (!isFinished())
+                loop.exec(QEventLoop::AllEvents);
+        } else {
+            start(QThread::InheritPriority);
         }
         wait();
     }
