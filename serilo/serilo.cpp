@@ -220,15 +220,17 @@ public:
     {
         if (m_fd < 0)
             return -1;
-        fill();
         if (m_head != m_tail)
             return 1;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            // Whole milliseconds, rounded up: a wait never ends early and
+            // then spins through the last fraction of a millisecond.
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 limit - std::chrono::steady_clock::now()).count();
+            const long long left = ns > 0 ? (ns + 999999) / 1000000 : 0;
             pollfd p{m_fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, left > 0 ? int(left) : 0);
+            const int r = ::poll(&p, 1, int(left));
             if (r < 0 && errno == EINTR)
                 continue;
             if (r < 0) {

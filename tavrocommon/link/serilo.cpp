@@ -146,8 +146,11 @@ bool Serilo::waitForReadyRead(int ms)
             return false;
         // A library that can wait on the line wakes with the first byte; an
         // older one (or a line that cannot be waited on) is looked at every
-        // millisecond.
-        if (!m_canWait || p->waitReadable(int(left)) < 0)
+        // millisecond. A wait that ran out has seen the line quiet to the end.
+        const int r = m_canWait ? p->waitReadable(int(left)) : -1;
+        if (r == 0)
+            return false;
+        if (r < 0)
             QThread::msleep(1);
     }
 }

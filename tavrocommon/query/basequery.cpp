@@ -105,7 +105,7 @@ void BaseQuery::exec(bool processEvents)
             QEventLoop loop;
             connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
             QTimer guard;
-            guard.setInterval(100);
+            guard.setInterval(200);
             QObject::connect(&guard, &QTimer::timeout, &loop, [this, &loop] {
                 if (isFinished())
                     loop.quit();
@@ -232,7 +232,10 @@ bool BaseQuery::sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, boo
             if (!analyseNow) {
                 // Wait step: never longer than 10 ms, so that a cancel and new
                 // bytes are noticed at once.
-                const qint64 remaining = qBound<qint64>(0, t - timer.elapsed(), 10);
+                // The time-out comes when more than t ms have passed: wait
+                // up to that point rather than spinning through its last
+                // millisecond.
+                const qint64 remaining = qBound<qint64>(0, t + 1 - timer.elapsed(), 10);
                 if (!port->waitForReadyRead(int(remaining)) && timer.elapsed() > t) {
                     log(QStringLiteral("--- Таймаут ---"));
                     port->stats().addEvent(EvLost, int(timer.elapsed()), request, last);

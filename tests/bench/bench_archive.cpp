@@ -25,7 +25,6 @@
 #include "fixtures/mbsimdevice.h"
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
-#include "fixtures/ptypeer.h"
 
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/qdevice.h"
@@ -36,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,6 +47,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -256,8 +261,9 @@ void addUs(timespec *t, double us)
 }
 
 // Serves function 3 reads of the archive image on a new pty whose path it
-// prints on its standard output; ends when its standard input closes.
-int runSlave(int baud)
+// prints on its standard output (a silent slave takes the requests and
+// answers nothing); ends when its standard input closes.
+int runSlave(int baud, bool silent)
 {
     termios t{};
     cfmakeraw(&t);
@@ -280,6 +286,12 @@ int runSlave(int baud)
     unsigned char buf[512];
     int have = 0;
     timespec firstByte{};
+    // Turnaround: from a reply being complete to the first byte of the next
+    // request, the client's own time per request. Reported and reset on
+    // "r" from the standard input.
+    timespec replyDone{};
+    bool haveReply = false;
+    std::vector<double> turns;
     for (;;) {
         pollfd p[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
@@ -291,14 +303,30 @@ int runSlave(int baud)
             char c;
             if (::read(STDIN_FILENO, &c, 1) <= 0)
                 break;
+            if (c == 'r') {
+                std::sort(turns.begin(), turns.end());
+                double sum = 0;
+                for (double t : turns)
+                    sum += t;
+                std::printf("%d %.0f %.0f\n", int(turns.size()), turns.empty() ? 0.0 : sum / turns.size(),
+                            turns.empty() ? 0.0 : turns[turns.size() / 2]);
+                std::fflush(stdout);
+                turns.clear();
+                haveReply = false;
+            }
         }
         if (!(p[0].revents & POLLIN))
             continue;
         const ssize_t n = ::read(master, buf + have, sizeof buf - size_t(have));
         if (n <= 0)
             continue;
-        if (have == 0)
+        if (have == 0) {
             clock_gettime(CLOCK_MONOTONIC, &firstByte);
+            if (haveReply)
+                turns.push_back((firstByte.tv_sec - replyDone.tv_sec) * 1e6
+                                + (firstByte.tv_nsec - replyDone.tv_nsec) / 1e3);
+            haveReply = false;
+        }
         have += int(n);
         while (have >= 8) {
             // Only function 3 to device 1 is served; anything else is dropped.
@@ -310,7 +338,7 @@ int runSlave(int baud)
             const int count = (buf[4] << 8) | buf[5];
             have -= 8;
             std::memmove(buf, buf + 8, size_t(have));
-            if (count < 1 || count > 125 || start + count > image.size())
+            if (silent || count < 1 || count > 125 || start + count > image.size())
                 continue;
             unsigned char reply[5 + 250];
             reply[0] = 1;
@@ -337,7 +365,8 @@ int runSlave(int baud)
                 else if (w < 0 && errno != EINTR && errno != EAGAIN)
                     break;
             }
-            clock_gettime(CLOCK_MONOTONIC, &firstByte);
+            clock_gettime(CLOCK_MONOTONIC, &replyDone);
+            haveReply = true;
         }
     }
     ::close(slave);
@@ -349,10 +378,11 @@ int runSlave(int baud)
 // closing its input.
 class SlaveProcess {
 public:
-    SlaveProcess(const QString &program, int baud)
+    SlaveProcess(const QString &program, int baud, bool silent = false)
     {
         m_proc.setProgram(program);
-        m_proc.setArguments({QStringLiteral("--slave"), QString::number(baud)});
+        m_proc.setArguments({silent ? QStringLiteral("--silent-slave") : QStringLiteral("--slave"),
+                             QString::number(baud)});
         m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_proc.start();
         if (m_proc.waitForStarted(5000) && m_proc.waitForReadyRead(5000))
@@ -368,18 +398,30 @@ public:
     }
     QString path() const { return m_path; }
 
+    // Mean and median turnaround in microseconds since the last call.
+    QString takeTurnaround()
+    {
+        m_proc.write("r");
+        if (!m_proc.waitForReadyRead(5000))
+            return QString();
+        const QStringList f = QString::fromLatin1(m_proc.readLine()).split(QLatin1Char(' '));
+        if (f.size() != 3)
+            return QString();
+        return QStringLiteral("; turnaround mean %1 us, median %2 us").arg(f[1].trimmed(), f[2].trimmed());
+    }
+
 private:
     QProcess m_proc;
     QString m_path;
 };
 
-// A read query waiting on a device that never answers, cancelled after ms:
-// the process CPU time over the wall time of the wait.
-double silentCost(const QString &kind, int ms, qint64 *waited)
+// A read query waiting on a device that never answers (a slave process that
+// takes the requests), cancelled after ms: the process CPU time over the wall
+// time of the wait.
+double silentCost(const QString &program, const QString &kind, int ms, qint64 *waited)
 {
-    PtyPeer line; // collects what is sent, answers nothing
-    line.start();
-    Port *port = makePort(kind, line.slavePath());
+    SlaveProcess line(program, 115200, true);
+    Port *port = makePort(kind, line.path());
     double share = -1;
     if (port->open(false)) {
         QDevice dev;
@@ -402,12 +444,109 @@ double silentCost(const QString &kind, int ms, qint64 *waited)
     return share;
 }
 
+double nowUs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What this machine charges for the steps every exchange is made of:
+// starting a new thread (a query thread per exchange), waking a parked one
+// (what a long-lived exchange thread per port would add twice per exchange,
+// to take the request and to give the answer back) and a thread sleeping
+// 10 ms at a time (the floor of a wait that must notice a cancel within
+// about 10 ms).
+QStringList calibration()
+{
+    QStringList out;
+    const int n = 300;
+    QVector<double> startUs;
+    double cpu0 = cpuMsNow();
+    for (int i = 0; i < n; ++i) {
+        double began = 0;
+        QThread *t = QThread::create([&began] { began = nowUs(); });
+        const double s0 = nowUs();
+        t->start();
+        t->wait();
+        startUs.append(began - s0);
+        delete t;
+    }
+    const double startCpu = (cpuMsNow() - cpu0) * 1000.0 / n;
+
+    QVector<double> wakeUs;
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        int ticket = 0, seen = 0;
+        double sent = 0;
+        std::thread parked([&] {
+            std::unique_lock<std::mutex> l(m);
+            for (int i = 1; i <= n; ++i) {
+                cv.wait(l, [&] { return ticket >= i; });
+                wakeUs.append(nowUs() - sent);
+                seen = i;
+                cv.notify_all();
+            }
+        });
+        cpu0 = cpuMsNow();
+        for (int i = 1; i <= n; ++i) {
+            std::unique_lock<std::mutex> l(m);
+            sent = nowUs();
+            ticket = i;
+            cv.notify_all();
+            cv.wait(l, [&] { return seen >= i; });
+        }
+        parked.join();
+    }
+    const double wakeCpu = (cpuMsNow() - cpu0) * 1000.0 / n;
+
+    double sleepShare;
+    {
+        cpu0 = cpuMsNow();
+        const double w0 = nowUs();
+        std::thread sleeper([] {
+            for (int i = 0; i < 100; ++i)
+                ::poll(nullptr, 0, 10);
+        });
+        sleeper.join();
+        sleepShare = 100.0 * (cpuMsNow() - cpu0) * 1000.0 / (nowUs() - w0);
+    }
+    out << QStringLiteral("machine: start of a new thread median %1 us (CPU %2 us); wake of a parked thread "
+                          "and back median %3 us (CPU %4 us); a thread sleeping 10 ms at a time costs %5 % "
+                          "of one core")
+               .arg(median(startUs), 0, 'f', 0)
+               .arg(startCpu, 0, 'f', 0)
+               .arg(median(wakeUs), 0, 'f', 0)
+               .arg(wakeCpu, 0, 'f', 0)
+               .arg(sleepShare, 0, 'f', 2);
+    return out;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--slave") == 0)
-        return runSlave(std::atoi(argv[2]));
+        return runSlave(std::atoi(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--silent-slave") == 0)
+        return runSlave(std::atoi(argv[2]), true);
 
     QCoreApplication app(argc, argv);
     int limit = 1 << 30;
@@ -437,11 +576,15 @@ int main(int argc, char *argv[])
 
     const QVector<Block> bs = blocks(limit);
     QStringList report;
+    report << QStringLiteral("load average at start: %1; %2 CPUs").arg(loadAverage()).arg(QThread::idealThreadCount());
+    report << calibration();
     report << QStringLiteral("archive read: %1 requests, %2 registers").arg(bs.size()).arg(
         [&] { int n = 0; for (const Block &b : bs) n += b.count; return n; }());
 
     for (const QString &slave : slaves) {
         const bool sim = slave == QLatin1String("sim");
+        if (!sim && slave != QLatin1String("device"))
+            continue;
         report << (sim ? QStringLiteral("slave sim (in this process, paced byte by byte; its CPU is counted):")
                        : QStringLiteral("slave device (own process, whole reply after request + reply + 2 gaps):"));
         MbSimLine *line = nullptr;
@@ -465,12 +608,16 @@ int main(int argc, char *argv[])
                 path = proc->path();
             }
             const double bound = wireBoundMs(bs, baud, !sim);
+            if (proc)
+                proc->takeTurnaround();
             const Cost lib = measure([&] { return readLibmodbus(path, bs, baud); });
             report << QStringLiteral("  %1 baud: wire bound %2 ms").arg(baud, 6).arg(bound, 0, 'f', 0);
-            report << QStringLiteral("    libmodbus    ") + costText(lib, bound, lib);
+            report << QStringLiteral("    libmodbus    ") + costText(lib, bound, lib)
+                          + (proc ? proc->takeTurnaround() : QString());
             for (const QString &kind : kinds) {
                 const Cost c = runKind(kind, path, bs, baud);
-                report << QStringLiteral("    %1 ").arg(kind, -12) + costText(c, bound, lib);
+                report << QStringLiteral("    %1 ").arg(kind, -12) + costText(c, bound, lib)
+                              + (proc ? proc->takeTurnaround() : QString());
             }
         }
         delete line;
@@ -481,7 +628,7 @@ int main(int argc, char *argv[])
             if (kind.endsWith(QLatin1String("-port")))
                 continue;
             qint64 waited = 0;
-            const double share = silentCost(kind, silentMs, &waited);
+            const double share = silentCost(app.applicationFilePath(), kind, silentMs, &waited);
             report << QStringLiteral("silent device, %1: a read query waiting %2 ms costs %3 % of one core")
                           .arg(kind)
                           .arg(waited)
@@ -489,6 +636,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    report << QStringLiteral("load average at end: %1").arg(loadAverage());
     // The figures, after the ports' own console lines.
     for (const QString &r : report)
         std::fprintf(stderr, "%s\n", r.toLocal8Bit().constData());

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 QString readLog(const QString &path)
@@ -36,6 +38,10 @@ private slots:
     {
         QCoreApplication::setApplicationName(QString::fromUtf8("Тавро-Тест"));
         m_startDir = QDir::currentPath();
+        // A zone off UTC by hours and minutes, so that the local time of the
+        // line prefix is really local.
+        qputenv("TZ", "Asia/Kathmandu");
+        tzset();
     }
     void init()
     {
@@ -105,6 +111,30 @@ private slots:
         }
         QCOMPARE(lines.at(0).mid(30), QString::fromUtf8("=== Тавро-Тест ==="));
         QCOMPARE(lines.at(1).mid(30), QString::fromUtf8("Соединение установлено"));
+    }
+
+    // The prefix carries the local time to the millisecond and the thread.
+    void prefixIsLocalTimeAndThread()
+    {
+        const QString thread = geh::threadText();
+        bool seen = false;
+        for (int i = 0; i < 50 && !seen; ++i) {
+            const QDateTime before = QDateTime::currentDateTime();
+            const QString prefix = PortLog::linePrefix();
+            const QDateTime after = QDateTime::currentDateTime();
+            const QString second = QStringLiteral("dd/MM hh:mm:ss");
+            if (before.toString(second) != after.toString(second))
+                continue; // a second boundary in between: take another
+            seen = true;
+            QCOMPARE(before.offsetFromUtc(), 5 * 3600 + 45 * 60);
+            QCOMPARE(prefix.size(), 30);
+            QCOMPARE(prefix.left(14), before.toString(second));
+            QCOMPARE(prefix.at(14), QLatin1Char(':'));
+            const int ms = prefix.mid(15, 3).toInt();
+            QVERIFY(ms >= before.time().msec() && ms <= after.time().msec());
+            QCOMPARE(prefix.mid(19), thread + QLatin1Char(' '));
+        }
+        QVERIFY(seen);
     }
 
     void hexDump_data()
