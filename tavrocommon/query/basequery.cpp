@@ -105,7 +105,7 @@ void BaseQuery::exec(bool processEvents)
             QEventLoop loop;
             connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
             QTimer guard;
-            guard.setInterval(200);
+            guard.setInterval(500);
             QObject::connect(&guard, &QTimer::timeout, &loop, [this, &loop] {
                 if (isFinished())
                     loop.quit();
