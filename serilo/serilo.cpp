@@ -290,7 +290,12 @@ private:
 
 SERILO_EXPORT int version()
 {
+#ifdef SERILO_TEST_VERSION
+    // A build for the tests that reports an older contract.
+    return SERILO_TEST_VERSION;
+#else
     return SERILO_VERSION;
+#endif
 }
 
 SERILO_EXPORT int createPort(const char *logPath, int flags, SeriloPort **port)
