@@ -6,7 +6,7 @@ PKGS=(cmake make g++ pkg-config
       qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
       fonts-dejavu-core)
 if [ "${1:-}" = "--test" ]; then
-  PKGS+=(libmodbus-dev clang libclang-rt-dev socat)
+  PKGS+=(libmodbus-dev clang libclang-rt-dev socat tzdata)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

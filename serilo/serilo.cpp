@@ -216,6 +216,48 @@ public:
         delete this;
     }
 
+    int waitReadable(int ms) override
+    {
+        if (m_fd < 0)
+            return -1;
+        if (m_head != m_tail)
+            return 1;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+        for (;;) {
+            // Whole milliseconds, rounded up: a wait never ends early and
+            // then spins through the last fraction of a millisecond.
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                limit - std::chrono::steady_clock::now()).count();
+            const long long left = ns > 0 ? (ns + 999999) / 1000000 : 0;
+            pollfd p{m_fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, int(left));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0) {
+                m_error = std::strerror(errno);
+                return -1;
+            }
+            if (r == 0)
+                return 0;
+            if (p.revents & POLLIN) {
+                fill();
+                if (m_head != m_tail)
+                    return 1;
+            }
+            if ((p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                // Readable but nothing came (a race with another reader):
+                // wait out the rest.
+                if (left <= 0)
+                    return 0;
+                continue;
+            }
+            // Hung up or failed without data: waiting again would return at
+            // once and spin.
+            m_error = (p.revents & POLLHUP) ? "line hung up" : "line error";
+            return -1;
+        }
+    }
+
 private:
     void fill()
     {
@@ -248,7 +290,12 @@ private:
 
 SERILO_EXPORT int version()
 {
+#ifdef SERILO_TEST_VERSION
+    // A build for the tests that reports an older contract.
+    return SERILO_TEST_VERSION;
+#else
     return SERILO_VERSION;
+#endif
 }
 
 SERILO_EXPORT int createPort(const char *logPath, int flags, SeriloPort **port)

@@ -8,7 +8,13 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cstdio>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +57,62 @@ PortLog::PortLog(const QString &name) : m_name(name)
     add(QStringLiteral("=== %0 ===").replace(QStringLiteral("%0"), appName));
 }
 
+PortLog::~PortLog()
+{
+    closeFile();
+}
+
+void PortLog::closeFile()
+{
+    QMutexLocker lock(&m_fileMutex);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_openPath.clear();
+}
+
+bool PortLog::writeFile(const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(filePath());
+    QMutexLocker lock(&m_fileMutex);
+    struct stat st;
+    const bool same = m_fd >= 0 && path == m_openPath && ::stat(path.constData(), &st) == 0
+                      && quint64(st.st_dev) == m_fileDev && quint64(st.st_ino) == m_fileIno;
+    if (!same) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_openPath.clear();
+        QDir().mkpath(QStringLiteral("./logs"));
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+        m_openPath = path;
+        m_fileDev = quint64(st.st_dev);
+        m_fileIno = quint64(st.st_ino);
+    }
+    // One write call per line (appended atomically), repeated only for what
+    // a signal or a full pipe left unwritten. A failed write goes unnoticed,
+    // like a full disk.
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
 QString PortLog::safeFileName(const QString &name)
 {
     QString out;
@@ -73,8 +135,35 @@ QString PortLog::filePath() const
 
 QString PortLog::linePrefix()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz ")) + geh::threadText()
-           + QLatin1Char(' ');
+    // Local time from the clock and the offset from UTC, which is looked up
+    // once a minute: offsets change only on whole minutes, and the look-up
+    // (the time zone's rules) costs far more than the rest of the line.
+    static QMutex offsetMutex;
+    static qint64 offsetMinute = std::numeric_limits<qint64>::min();
+    static qint64 offsetMs = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = now >= 0 ? now / 60000 : (now - 59999) / 60000;
+    qint64 offset;
+    {
+        QMutexLocker lock(&offsetMutex);
+        if (minute != offsetMinute) {
+            offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime).offsetFromUtc()) * 1000;
+            offsetMinute = minute;
+        }
+        offset = offsetMs;
+    }
+    const qint64 local = now + offset;
+    const qint64 msPerDay = 86400000;
+    const qint64 days = local >= 0 ? local / msPerDay : (local - msPerDay + 1) / msPerDay;
+    const qint64 msOfDay = local - days * msPerDay;
+    const QDate date = QDate(1970, 1, 1).addDays(days);
+    // The thread's id text does not change: taken once per thread.
+    thread_local const QString thread = geh::threadText();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d ", date.day(), date.month(),
+                  int(msOfDay / 3600000), int(msOfDay / 60000 % 60), int(msOfDay / 1000 % 60),
+                  int(msOfDay % 1000));
+    return QLatin1String(buf) + thread + QLatin1Char(' ');
 }
 
 void PortLog::add(const QString &text)
@@ -86,14 +175,9 @@ void PortLog::add(const QString &text)
 
     WritingFrame frame{this, t_writing};
     t_writing = &frame;
-    QDir().mkpath(QStringLiteral("./logs"));
-    QFile file(filePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(toLogEncoding(line));
-        file.close();
-    } else {
+    // The report is raised outside the file lock: it may come back here.
+    if (!writeFile(toLogEncoding(line)))
         GEH_ASSERT(0);
-    }
     t_writing = frame.outer;
 
     m_receivers.post([&text] { return new LogEvent(text); });

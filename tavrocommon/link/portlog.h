@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QEvent>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -23,9 +24,16 @@ private:
 // Plain-text communication log of one port: every line goes to the console,
 // to "./logs/<name>_log.txt" (Windows-1251, appended) and, as a LogEvent, to
 // the registered receivers.
+//
+// The file stays open between lines; each line is one write straight to the
+// file (no buffer in the program), so it is in the file when add() returns
+// and survives the program dying. Before a line the log checks that its path
+// still names the open file, and opens it again (creating "./logs/") when
+// the file was removed or renamed or the working folder changed.
 class PortLog {
 public:
     explicit PortLog(const QString &name);
+    ~PortLog();
 
     void add(const QString &text);
     void addHex(const QString &caption, const QByteArray &bytes);
@@ -53,9 +61,20 @@ public:
 private:
     Q_DISABLE_COPY(PortLog)
 
+    // Writes the encoded line to the file; false when it cannot be opened.
+    bool writeFile(const QByteArray &bytes);
+    void closeFile();
+
     QString m_name;
     bool m_modem = false;
     EventReceivers m_receivers;
+
+    // The open file: descriptor, the path it was opened by, and its identity.
+    QMutex m_fileMutex;
+    int m_fd = -1;
+    QByteArray m_openPath;
+    quint64 m_fileDev = 0;
+    quint64 m_fileIno = 0;
 };
 
 #endif

@@ -72,7 +72,8 @@ bool Serilo::open(bool)
         return false;
     }
     auto version = reinterpret_cast<SeriloVersionFn>(library.resolve("version"));
-    if (!version || version() != SERILO_VERSION) {
+    const int libVersion = version ? version() : 0;
+    if (libVersion < SERILO_VERSION_MIN || libVersion > SERILO_VERSION) {
         GEH_SET_LAST_ERROR(QStringLiteral("Похоже, у вас устаревшая версия библиотеки serilo.dll"), QString());
         GEH_SHOW_LAST_ERROR();
         unload();
@@ -92,6 +93,7 @@ bool Serilo::open(bool)
         unload();
         return false;
     }
+    m_canWait = libVersion >= SERILO_VERSION_WAIT;
     p->setPortName(m_options.portName().toLocal8Bit().constData());
     if (p->open()) {
         log()->add(QStringLiteral("Открываем ") + objectPortName() + QStringLiteral(" (win)"));
@@ -139,9 +141,17 @@ bool Serilo::waitForReadyRead(int ms)
             m_readBuffer.append(c);
         if (!m_readBuffer.isEmpty())
             return true;
-        if (timer.elapsed() >= ms)
+        const qint64 left = ms - timer.elapsed();
+        if (left <= 0)
             return false;
-        QThread::msleep(1);
+        // A library that can wait on the line wakes with the first byte; an
+        // older one (or a line that cannot be waited on) is looked at every
+        // millisecond. A wait that ran out has seen the line quiet to the end.
+        const int r = m_canWait ? p->waitReadable(int(left)) : -1;
+        if (r == 0)
+            return false;
+        if (r < 0)
+            QThread::msleep(1);
     }
 }
 

@@ -46,6 +46,8 @@ private:
     SeriloPort *p = nullptr;
     bool m_reopenAllowed = true;
     bool m_maskDigits = false;
+    // The loaded library can block until the line has a byte.
+    bool m_canWait = false;
     QByteArray m_readBuffer;
 };
 

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 
@@ -95,13 +97,25 @@ void BaseQuery::exec(bool processEvents)
     }
     {
         TraceScope trace("tavrocommon/basequery", __LINE__, "exec");
-        start(QThread::InheritPriority);
         if (processEvents) {
-            while (!isFinished()) {
-                QThread::msleep(2);
-                if (!isFinished())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents);
-            }
+            // The calling thread handles its events as they come and wakes
+            // the moment the query thread ends: no polling, no CPU while the
+            // device is silent. finished is connected before the start, so
+            // its quit cannot be missed; the slow timer is only a safety net.
+            QEventLoop loop;
+            connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QTimer guard;
+            guard.setInterval(500);
+            QObject::connect(&guard, &QTimer::timeout, &loop, [this, &loop] {
+                if (isFinished())
+                    loop.quit();
+            });
+            start(QThread::InheritPriority);
+            guard.start();
+            if (!isFinished())
+                loop.exec(QEventLoop::AllEvents);
+        } else {
+            start(QThread::InheritPriority);
         }
         wait();
     }
@@ -218,7 +232,10 @@ bool BaseQuery::sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, boo
             if (!analyseNow) {
                 // Wait step: never longer than 10 ms, so that a cancel and new
                 // bytes are noticed at once.
-                const qint64 remaining = qBound<qint64>(0, t - timer.elapsed(), 10);
+                // The time-out comes when more than t ms have passed: wait
+                // up to that point rather than spinning through its last
+                // millisecond.
+                const qint64 remaining = qBound<qint64>(0, t + 1 - timer.elapsed(), 10);
                 if (!port->waitForReadyRead(int(remaining)) && timer.elapsed() > t) {
                     log(QStringLiteral("--- Таймаут ---"));
                     port->stats().addEvent(EvLost, int(timer.elapsed()), request, last);

@@ -26,7 +26,7 @@ public:
 
     virtual void run() override;
     // Starts the thread and waits for it; with processEvents the calling
-    // thread handles its events every 2 ms while it waits.
+    // thread keeps handling its events while it waits.
     virtual void exec(bool processEvents);
     virtual void bind(int protocol, int paramId, int loop, int model, bool dup, quint16 *word,
                       qint16 offset = 0);

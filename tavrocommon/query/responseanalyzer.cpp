@@ -95,6 +95,12 @@ void ResponseAnalyzer::log(const QString &line)
 
 void ResponseAnalyzer::throw_ex(int s, const QString &detail)
 {
+    finish(s, detail);
+    throw End();
+}
+
+void ResponseAnalyzer::finish(int s, const QString &detail)
+{
     // Bytes that may still grow into a late copy of the earlier answer are
     // not rejected: wait for more.
     if (s == Mismatch && m_tracker && m_tracker->canBePreviousAnswer())
@@ -107,7 +113,6 @@ void ResponseAnalyzer::throw_ex(int s, const QString &detail)
         line += QStringLiteral("(%1)").arg(detail);
     }
     log(line);
-    throw End();
 }
 
 void ResponseAnalyzer::doMb()
@@ -140,7 +145,7 @@ void ResponseAnalyzer::doMb()
 
     while (length < 0) {
         if (pos >= v.size())
-            throw_ex(m_garbage == 0 ? Incomplete : Garbage);
+            return finish(m_garbage == 0 ? Incomplete : Garbage);
         const quint8 b = quint8(v.at(pos));
         switch (state) {
         case FId:
@@ -192,14 +197,14 @@ void ResponseAnalyzer::doMb()
             break;
         case FStart:
             if (pos + 1 >= v.size())
-                throw_ex(Incomplete);
+                return finish(Incomplete);
             startRegister = word(v, pos);
             pos += 2;
             state = code == MbCmd::WriteMultiple ? FRegCount : FData;
             break;
         case FRegCount:
             if (pos + 1 >= v.size())
-                throw_ex(Incomplete);
+                return finish(Incomplete);
             registerCount = word(v, pos);
             pos += 2;
             state = FCrc;
@@ -207,7 +212,7 @@ void ResponseAnalyzer::doMb()
         case FData: {
             const int n = MbCmd(code).replyHasByteCount() ? byteCount : 2;
             if (v.size() - pos < n)
-                throw_ex(Incomplete);
+                return finish(Incomplete);
             m_data = v.mid(pos, n);
             pos += n;
             state = FCrc;
@@ -215,7 +220,7 @@ void ResponseAnalyzer::doMb()
         }
         case FCrc:
             if (pos + 1 >= v.size())
-                throw_ex(Incomplete);
+                return finish(Incomplete);
             length = pos + 2;
             break;
         }
@@ -267,7 +272,7 @@ void ResponseAnalyzer::doMb()
         tracker->setAnswer(v);
     if (!realAddress)
         m_address = DevAddress(true, id);
-    throw_ex(Ok);
+    finish(Ok);
 }
 
 void ResponseAnalyzer::doOvx()
@@ -280,7 +285,7 @@ void ResponseAnalyzer::doOvx()
     const QByteArray head = v.left(8);
     if (head != m_request.left(8)) {
         if (m_request.startsWith(head))
-            throw_ex(Incomplete);
+            return finish(Incomplete);
         int i = 1;
         for (; i < v.size(); ++i) {
             if (m_request.startsWith(v.mid(i, 8)))
@@ -291,11 +296,11 @@ void ResponseAnalyzer::doOvx()
     }
     const int m = m_request.size() > 7 ? quint8(m_request.at(7)) : 0;
     if (v.size() <= m + 8)
-        throw_ex(Incomplete);
+        return finish(Incomplete);
     if (!crc8Check(v, m + 8))
         throw_ex(BadCrc);
     if (v.size() <= m + 9)
-        throw_ex(Incomplete);
+        return finish(Incomplete);
     if (m_item.kind == QueryKind::Write && v.mid(8, m) != m_request.mid(8, m))
         throw_ex(Mismatch);
     if (quint8(v.at(m + 9)) != 0x04)
@@ -304,5 +309,5 @@ void ResponseAnalyzer::doOvx()
     // Bytes after the terminator are not part of the answer.
     if (tracker)
         tracker->setAnswer(v.left(m + 10));
-    throw_ex(Ok);
+    finish(Ok);
 }

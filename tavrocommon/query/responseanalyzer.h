@@ -49,6 +49,9 @@ private:
     struct End {};
     // Ends the analysis with status s, writing its line with the detail.
     [[noreturn]] void throw_ex(int s, const QString &detail = QString());
+    // The same without the throw, for the ordinary ends (incomplete, OK)
+    // that come with every chunk and every answer: the caller returns.
+    void finish(int s, const QString &detail = QString());
     void doMb();
     void doOvx();
     void log(const QString &line);

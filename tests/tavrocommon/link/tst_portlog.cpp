@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QThread>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -35,6 +38,10 @@ private slots:
     {
         QCoreApplication::setApplicationName(QString::fromUtf8("Тавро-Тест"));
         m_startDir = QDir::currentPath();
+        // A zone off UTC by hours and minutes, so that the local time of the
+        // line prefix is really local.
+        qputenv("TZ", "Asia/Kathmandu");
+        tzset();
     }
     void init()
     {
@@ -106,6 +113,30 @@ private slots:
         QCOMPARE(lines.at(1).mid(30), QString::fromUtf8("Соединение установлено"));
     }
 
+    // The prefix carries the local time to the millisecond and the thread.
+    void prefixIsLocalTimeAndThread()
+    {
+        const QString thread = geh::threadText();
+        bool seen = false;
+        for (int i = 0; i < 50 && !seen; ++i) {
+            const QDateTime before = QDateTime::currentDateTime();
+            const QString prefix = PortLog::linePrefix();
+            const QDateTime after = QDateTime::currentDateTime();
+            const QString second = QStringLiteral("dd/MM hh:mm:ss");
+            if (before.toString(second) != after.toString(second))
+                continue; // a second boundary in between: take another
+            seen = true;
+            QCOMPARE(before.offsetFromUtc(), 5 * 3600 + 45 * 60);
+            QCOMPARE(prefix.size(), 30);
+            QCOMPARE(prefix.left(14), before.toString(second));
+            QCOMPARE(prefix.at(14), QLatin1Char(':'));
+            const int ms = prefix.mid(15, 3).toInt();
+            QVERIFY(ms >= before.time().msec() && ms <= after.time().msec());
+            QCOMPARE(prefix.mid(19), thread + QLatin1Char(' '));
+        }
+        QVERIFY(seen);
+    }
+
     void hexDump_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -157,6 +188,74 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(a.lines(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QCOMPARE(b.lines(), QStringList{QStringLiteral("first")});
+    }
+
+    // The log keeps its file open between lines, yet every line is in the
+    // file when add() returns, and a file that was removed or renamed, a
+    // removed folder or a new working folder gets a new file: no line is
+    // written where nobody can read it.
+    void fileFollowsItsPath_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("file removed") << "remove";
+        QTest::newRow("file renamed") << "rename";
+        QTest::newRow("folder removed") << "rmdir";
+        QTest::newRow("working folder changed") << "cd";
+    }
+    void fileFollowsItsPath()
+    {
+        QFETCH(QString, change);
+        const QString file = QStringLiteral("logs/com4_log.txt");
+        PortLog log(QStringLiteral("COM4"));
+        log.add(QStringLiteral("before"));
+        QVERIFY(readLog(file).endsWith(QStringLiteral(" before\r\n")));
+        QTemporaryDir other;
+        if (change == QLatin1String("remove"))
+            QVERIFY(QFile::remove(file));
+        else if (change == QLatin1String("rename"))
+            QVERIFY(QFile::rename(file, QStringLiteral("logs/old.txt")));
+        else if (change == QLatin1String("rmdir"))
+            QVERIFY(QDir(QStringLiteral("logs")).removeRecursively());
+        else
+            QVERIFY(QDir::setCurrent(other.path()));
+        log.add(QStringLiteral("after"));
+        const QStringList lines = readLog(file).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).mid(30), QStringLiteral("after"));
+        if (change == QLatin1String("rename"))
+            QVERIFY(readLog(QStringLiteral("logs/old.txt")).endsWith(QStringLiteral(" before\r\n")));
+        QDir::setCurrent(m_dir->path());
+        QVERIFY(m_rec.conditions().isEmpty());
+    }
+
+    // Several threads writing one log: every line whole and on a line of its
+    // own, each thread's lines in its order.
+    void linesFromThreadsDoNotMix()
+    {
+        PortLog log(QStringLiteral("COM6"));
+        const int threads = 4, perThread = 200;
+        QVector<QThread *> ts;
+        for (int t = 0; t < threads; ++t) {
+            ts.append(QThread::create([&log, t] {
+                for (int i = 0; i < perThread; ++i)
+                    log.add(QStringLiteral("t%1 line %2 ").arg(t).arg(i) + QString(40, QLatin1Char('x')));
+            }));
+            ts.last()->start();
+        }
+        for (QThread *t : ts) {
+            QVERIFY(t->wait(30000));
+            delete t;
+        }
+        const QStringList lines = readLog(QStringLiteral("logs/com6_log.txt")).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + threads * perThread + 1);
+        QVector<int> next(threads, 0);
+        const QRegularExpression re(QStringLiteral("^t(\\d) line (\\d+) x{40}$"));
+        for (int i = 1; i < lines.size() - 1; ++i) {
+            const QRegularExpressionMatch m = re.match(lines.at(i).mid(30));
+            QVERIFY2(m.hasMatch(), qPrintable(lines.at(i)));
+            const int t = m.captured(1).toInt();
+            QCOMPARE(m.captured(2).toInt(), next[t]++);
+        }
     }
 
     // A log file that cannot be opened reports once per line, even when the

@@ -11,6 +11,9 @@
 
 #include <termios.h>
 
+#include <chrono>
+#include <thread>
+
 class TestSeriloLib : public QObject {
     Q_OBJECT
 
@@ -34,7 +37,7 @@ private slots:
         QVERIFY2(m_lib.load(), qPrintable(m_lib.errorString()));
         auto version = reinterpret_cast<SeriloVersionFn>(m_lib.resolve("version"));
         QVERIFY(version);
-        QCOMPARE(version(), 3);
+        QCOMPARE(version(), SERILO_VERSION);
         m_create = reinterpret_cast<SeriloCreatePortFn>(m_lib.resolve("createPort"));
         QVERIFY(m_create);
     }
@@ -151,6 +154,48 @@ private slots:
         // Reopens on the same name.
         QVERIFY(p->open());
         QVERIFY(p->isOpen());
+        p->release();
+    }
+
+    // The wait of version 4: wakes with the first byte, times out on a quiet
+    // line, and refuses a line that cannot be waited on instead of spinning.
+    void waitReadable()
+    {
+        SeriloPort *p = nullptr;
+        {
+            PtyPeer line;
+            line.start();
+            p = makePort(line.slavePath());
+            QCOMPARE(p->waitReadable(10), -1); // not open yet
+            QVERIFY(p->open());
+            QVERIFY(p->setup(115200, 8, 2, 0));
+
+            QElapsedTimer t;
+            t.start();
+            QCOMPARE(p->waitReadable(50), 0);
+            QVERIFY(t.elapsed() >= 45);
+
+            // Bytes that come while it waits end the wait; they are read after.
+            std::thread writer([&line] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                line.write(QByteArray("\x01\x02", 2));
+            });
+            QCOMPARE(p->waitReadable(5000), 1);
+            writer.join();
+            char c;
+            QVERIFY(p->read(&c));
+            QCOMPARE(c, '\x01');
+            // A byte already taken from the line but not yet read counts too.
+            QCOMPARE(p->waitReadable(0), 1);
+            QVERIFY(p->read(&c));
+            QCOMPARE(c, '\x02');
+            QCOMPARE(p->waitReadable(0), 0);
+        }
+        // The far end is gone: the line hangs up, and the wait says so at
+        // once rather than blocking or reporting a byte.
+        QCOMPARE(p->waitReadable(2000), -1);
+        p->close();
+        QCOMPARE(p->waitReadable(10), -1);
         p->release();
     }
 };

@@ -47,6 +47,8 @@ private slots:
     void readIsCancelledWriteIsNot();
     void strayExceptionFailsTheQuery();
     void userDatagram();
+    void handlerRunsQueryWhileOneWaits();
+    void workerThreadWaitsWithItsEvents();
 };
 
 void TestBaseQuery::logLinesAndResult()
@@ -186,6 +188,67 @@ void TestBaseQuery::userDatagram()
     QVERIFY(sendUserDatagram(&rig.dev, 1000, request, answer, message));
     QCOMPARE(rig.lines.count("<<< Запрос пользователя (tst_bq_user) >>>"), 4);
     QCOMPARE(rig.lines.count("<<< ОПЕРАЦИЮ НЕ УДАЛОСЬ ВЫПОЛНИТЬ >>>"), 2);
+}
+
+// While a slow query waits, the calling thread keeps handling its events: a
+// timer handler runs a whole query on another device in the middle of the
+// wait, and both end with their own results.
+void TestBaseQuery::handlerRunsQueryWhileOneWaits()
+{
+    LoggedRig slow(QStringLiteral("tst_bq_outer"));
+    LoggedRig quick(QStringLiteral("tst_bq_inner"));
+    slow.sim.setDelayRange(400, 400);
+    slow.sim.injectNext(MbSimDevice::Delay);
+    quint16 outer = 0, inner = 0;
+    bool innerDone = false, outerRunningMeanwhile = false;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    DevQuery q(&slow.dev, QueryKind::Read, QStringLiteral("внешний"));
+    q->bind(0, 157, -1, -1, false, &outer, 40);
+    QTimer::singleShot(50, [&] {
+        DevQuery nested(&quick.dev, QueryKind::Read, QStringLiteral("вложенный"));
+        nested->bind(0, 157, -1, -1, false, &inner, 41);
+        innerDone = nested.exec(true);
+        outerRunningMeanwhile = q->isRunning();
+    });
+    QVERIFY(q.exec(true));
+    QVERIFY(innerDone);
+    QVERIFY(outerRunningMeanwhile);
+    QVERIFY(ticks > 0);
+    QCOMPARE(outer, quint16(1040));
+    QCOMPARE(inner, quint16(1041));
+    QVERIFY(slow.lines.has(QStringLiteral("<<< ГОТОВО (")));
+    QVERIFY(quick.lines.has(QStringLiteral("<<< ГОТОВО (")));
+}
+
+// A worker thread (as the connecter threads are) runs a query with event
+// processing: its own timers fire while it waits, and it sees the end.
+void TestBaseQuery::workerThreadWaitsWithItsEvents()
+{
+    LoggedRig rig(QStringLiteral("tst_bq_worker"));
+    rig.sim.setDelayRange(200, 200);
+    rig.sim.injectNext(MbSimDevice::Delay);
+    quint16 w = 0;
+    bool ok = false;
+    int ticks = 0;
+    QThread *worker = QThread::create([&] {
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("поток"));
+        q->bind(0, 157, -1, -1, false, &w, 40);
+        ok = q.exec(true);
+    });
+    worker->start();
+    // The port hand-over goes through this thread: keep its events running.
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    worker->wait();
+    delete worker;
+    QVERIFY(ok);
+    QCOMPARE(w, quint16(1040));
+    QVERIFY(ticks > 0);
 }
 
 QTEST_GUILESS_MAIN(TestBaseQuery)
