@@ -1,9 +1,11 @@
 #include "guiTools/modalboxes.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 ModalBoxes::Hook &hook()
@@ -32,6 +34,30 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
+int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
+                         const QStringList &buttons, int defaultButton)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Question;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        r.items = buttons;
+        r.current = defaultButton;
+        const Reply reply = hook()(r);
+        return reply.accepted ? buttons.indexOf(reply.item) : -1;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.count(); ++i)
+        added.append(box.addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    if (defaultButton >= 0 && defaultButton < added.count())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
+    box.exec();
+    return added.indexOf(box.clickedButton());
+}
+
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
                          const QStringList &items, int current, QString *chosen)
 {
@@ -56,11 +82,11 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
     return ok;
 }
 
-bool ModalBoxes::question(QWidget *parent, const QString &title, const QString &text)
+bool ModalBoxes::yesNo(QWidget *parent, const QString &title, const QString &text)
 {
     if (hook()) {
         Request r;
-        r.kind = Question;
+        r.kind = YesNo;
         r.parent = parent;
         r.title = title;
         r.text = text;

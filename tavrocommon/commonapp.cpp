@@ -3,6 +3,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
 #include "guiTools/smartsettings.h"
+#include "tavrocommon/device/demodata.h"
 #include "tavrocommon/query/unlockword.h"
 
 #include <QAbstractSocket>
@@ -14,7 +15,7 @@ CommonApp::CommonApp(int &argc, char **argv) : BaseApp(argc, argv) {}
 CommonApp::~CommonApp()
 {
     GEH_TRACE_SCOPE();
-    // The demo devices' parameter store is emptied here (DemoData::clear).
+    DemoData::clear();
 }
 
 QString CommonApp::organisationName()

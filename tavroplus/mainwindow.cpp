@@ -78,8 +78,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     showMaximized();
 
     if (m_view->count() > 0) {
-        if (ModalBoxes::question(nullptr, QString::fromUtf8("Подтверждение"),
-                                 QString::fromUtf8("Желаете ли подключиться ко всем устройствам?"))) {
+        if (ModalBoxes::yesNo(nullptr, QString::fromUtf8("Подтверждение"),
+                              QString::fromUtf8("Желаете ли подключиться ко всем устройствам?"))) {
             m_view->connectAll();
             debugOut(QStringLiteral("************************************ START MON ***********************"));
             for (int i = 0; i < m_view->count(); ++i) {
@@ -282,7 +282,7 @@ void MainWindow::onAbout()
 void MainWindow::onAdd()
 {
     QDeviceModel *model = m_view->xmodel();
-    QDevice *d = runNewDeviceDialog(this, model->names(), model->defaultName());
+    QDevice *d = runNewDeviceDialog(model->devices(), model->names(), model->defaultName());
     if (!d)
         return;
     m_view->addDevice(d);

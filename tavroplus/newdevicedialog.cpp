@@ -1,5 +1,7 @@
 #include "tavroplus/newdevicedialog.h"
 
+#include "tavrocommon/device/devconnectdlg.h"
+
 namespace {
 NewDeviceDialogHook &hook()
 {
@@ -13,12 +15,13 @@ void setNewDeviceDialogHook(const NewDeviceDialogHook &h)
     hook() = h;
 }
 
-QDevice *runNewDeviceDialog(QWidget *parent, const QStringList &names, const QString &name)
+QDevice *runNewDeviceDialog(const QList<QDevice *> &devices, const QStringList &names, const QString &name)
 {
     if (hook())
         return hook()(names, name);
-    Q_UNUSED(parent);
-    // NEW-DEVICE DIALOG SEAM: DevConnectDlg is not in this build yet; until
-    // it is, the add command offers no dialog and adds nothing.
-    return nullptr;
+    DevConnectDlg dlg(&names, name);
+    dlg.setDevices(devices);
+    if (dlg.exec() != QDialog::Accepted)
+        return nullptr;
+    return dlg.device();
 }

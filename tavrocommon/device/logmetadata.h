@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QDevice;
+
 // The header of a state log: the device the points come from, the device
 // clock time of the last reading and two words per regulation loop that say
 // how the heating loops regulate. It tells which temperature channels the
@@ -19,6 +21,14 @@ public:
     bool sameHeader(const LogMetaData &other) const;
     bool operator==(const LogMetaData &other) const { return sameHeader(other); }
     bool operator!=(const LogMetaData &other) const { return !sameHeader(other); }
+
+    // Copies the device's identification and reads the chart-type words
+    // (chartTypes); false when the words could not be read. Defined with the
+    // state logs (tavrocommon/statelog/chartwords.cpp).
+    bool initFromDevice(QDevice *device);
+    // Reads the two words of each heating loop: from the demo data of a demo
+    // device, in one query from a real one; false when the query fails.
+    bool chartTypes(QDevice *device);
 
     bool isTemperatureEnabled(int i) const;
     bool isPressureEnabled(int i) const;

@@ -1,4 +1,5 @@
 #include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/device/demodata.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
@@ -16,6 +17,7 @@ QDevice::QDevice() : m_address(true, 255) {}
 
 QDevice::~QDevice()
 {
+    DemoData::forget(this); // its demo parameters go with it
     // The owner deletes only disconnected devices; a line still held is
     // given back all the same.
     if (!m_portRef.isNull()) {

@@ -8,8 +8,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QList>
+#include <QVector>
 
 class DevInfo;
+class LogMetaData;
+class QDevice;
 
 #define TEMPERATURE_MAX_COUNT 6
 #define PRESSURE_MAX_COUNT 2
@@ -46,6 +50,29 @@ public:
     // A point of the current time with t1 = a, t2 = b.
     static StatePoint fromTwoValues(double a, double b);
     static FailureCode fromBitNo(int i) { return FailureCode::fromBitNo(i); }
+
+    // Decoders of archive records and the demo generator; defined with the
+    // state logs (tavrocommon/statelog/archiverecord.cpp).
+    // One five-register Modbus archive record; time stays invalid.
+    static StatePoint fromMbRecord(const quint16 record[5], const DevInfo &info);
+    // Failure flags of an extended archive record (the record's registers).
+    static FailureCode fromMbArchive(const quint16 record[5], const DevInfo &info);
+    // One text line of an Orvex archive (Tavro 10 and 20); time stays invalid.
+    StatePoint(const DevInfo &info, const QByteArray &line);
+    // The eight values of an Orvex line from its numbers after day, hour and
+    // minute: t1..t6, p1, p2.
+    static QVector<double> fromOvxArchive(const QList<int> &numbers, const DevInfo &info);
+    // One demo sample at `clock`, which it advances.
+    static StatePoint makeDemo(QDevice *device, bool allowJump, const LogMetaData &header,
+                               const StatePoint *previous, QDateTime &clock);
+    // Gives an archive point its full time from day, hour and minute, taking
+    // `reference` (the next newer point or the device clock) as the newest
+    // possible; asks the user when the day could lie in this month or before.
+    void askArchiveTimeShift(const QDateTime &reference, bool allowLater);
+    void askArchiveTimeShift2(const QDateTime &reference, int allowLater)
+    {
+        askArchiveTimeShift(reference, (allowLater & 0xFF) != 0);
+    }
 
     // One line of the archive dump, in the local 8-bit encoding.
     QByteArray archiveLine() const;

@@ -28,6 +28,8 @@ public:
     void close() override;
 
     State state() const { return m_state; }
+    // For a line that the user connected by hand in the modem terminal.
+    void setState(State s) { m_state = s; }
     // The modem dialogue log (the "_mdm" file).
     PortLog *modemLog() { return &m_mdmLog; }
     Serilo *comPort() const { return m_comPort; }
@@ -40,8 +42,11 @@ public:
     // Commands of the init string (after "ATE0V1"), empty lines skipped.
     static QList<QByteArray> initCommands(const QString &initStr);
 
-protected:
+    // Sends one command (a CR is added, not to "+++") and waits up to
+    // timeoutMs for an answer that matches pattern.
     bool sendCommand(const QByteArray &command, int timeoutMs, const QString &pattern);
+
+protected:
     bool dial();
     bool hangUp();
 

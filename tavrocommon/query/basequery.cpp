@@ -45,7 +45,7 @@ void BaseQuery::processItems() { GEH_PURE_VIRTUAL(); }
 void BaseQuery::clearItems() { GEH_PURE_VIRTUAL(); }
 bool BaseQuery::unlockWrite() { return true; }
 
-void BaseQuery::setExchangedFlag(bool *flag)
+void BaseQuery::setPartlyDone(bool *flag)
 {
     m_exchanged = flag;
     if (m_exchanged)

@@ -49,7 +49,10 @@ public:
     // an exception answer (0 when none): 3 means a refused command or value.
     int exceptionCode() const { return m_exceptionCode; }
 
-    void setExchangedFlag(bool *flag);
+    // The caller's partly-done flag: cleared now and when the exchange starts,
+    // set after every request of the exchange that the device answered, so
+    // that after a failed write it tells whether part of it got through.
+    void setPartlyDone(bool *flag);
     void setExchanged(bool on);
 
     static QString resultName(int result);

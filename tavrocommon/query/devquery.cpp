@@ -48,7 +48,7 @@ DevQuery::DevQuery(QDevice *device, QueryKind kind, const QString &title, bool *
     BaseQuery *q = m_query;
     GEH_ASSERT(q);
     if (m_query && exchanged)
-        m_query->setExchangedFlag(exchanged);
+        m_query->setPartlyDone(exchanged);
 }
 
 DevQuery::~DevQuery()

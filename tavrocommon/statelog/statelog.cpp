@@ -1,0 +1,374 @@
+#include "tavrocommon/statelog/statelog.h"
+
+#include "genTools/errorhandler.h"
+#include "guiTools/modalboxes.h"
+#include "tavrocommon/device/failurecode.h"
+#include "tavrocommon/device/failurelists.h"
+#include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/device/qdevice.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double NoValue = StatePoint::NoValue;
+
+QString valueName(const QString &name, const QString &a, const QString &b, const QString &c = QString())
+{
+    return QStringLiteral("%1 (%2%3%4)").arg(name, a, b, c);
+}
+
+QString offText()
+{
+    return QStringLiteral("откл.");
+}
+
+// Number of rows of the failure-list chart: the flags that have a text for
+// the device.
+int failureRowCount(const LogMetaData &header, bool archive)
+{
+    int n = 0;
+    for (int i = 0; i < MAX_FLAG_COUNT; ++i) {
+        if (!errorList(FailureCode::fromBitNo(i), header, archive).isEmpty())
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+StateLog::StateLog(int kind) : m_kind(kind), m_maxMonitorPointCount(0)
+{
+    if (m_kind == Monitor) {
+        m_maxMonitorPointCount = MonitorCapacity;
+        m_points.setCapacity(MonitorCapacity, StatePoint());
+    }
+}
+
+StateSnapshot StateLog::lastPoint() const
+{
+    if (!GEH_CHECK(dataLength()))
+        return StateSnapshot(StatePoint(), m_header);
+    return StateSnapshot(m_points.at(dataLength() - 1), m_header);
+}
+
+double StateLog::startTime_t() const
+{
+    if (!GEH_CHECK(m_points.count()))
+        return 0;
+    return timeOf(m_points.at(0));
+}
+
+double StateLog::finishTime_t(int monInterval) const
+{
+    const int n = m_points.count();
+    GEH_ASSERT(m_points.count());
+    if (!isMon()) {
+        double last = 0;
+        for (int k = 0; k < n; ++k)
+            last = qMax(last, timeOf(m_points.at(k)));
+        return last + 10;
+    }
+    GEH_ASSERT(isMon());
+    GEH_ASSERT(m_maxMonitorPointCount >= 2);
+    GEH_ASSERT(monInterval >= 1 && monInterval <= 1000);
+    if (n == 0)
+        return 0;
+    const double t0 = timeOf(m_points.at(0));
+    if (n == 1)
+        return t0 + double(monInterval) * m_maxMonitorPointCount;
+    const double ms = double(m_points.at(0).time.msecsTo(m_points.at(n - 1).time));
+    return t0 + ms / 1000.0 * m_maxMonitorPointCount / (n - 1);
+}
+
+QString StateLog::temperatureName(int i, bool withValue) const
+{
+    const QString name = m_header.loopTemperatureName(i);
+    if (!withValue || !dataLength())
+        return name;
+    const double v = m_points.at(dataLength() - 1).t(i);
+    if (v == NoValue)
+        return valueName(name, offText(), QString());
+    const QString sign = v > 0 ? QStringLiteral("+") : (v < 0 ? QStringLiteral("-") : QString());
+    return valueName(name, sign, QString::number(std::fabs(v), 'g', 6), QString(QChar(0x00B0)));
+}
+
+QString StateLog::pressureName(int i, bool withValue) const
+{
+    if (!GEH_CHECK(i < 2) || i < 0)
+        return QString();
+    const QString name = m_header.pressureName(i);
+    if (!withValue || !dataLength())
+        return name;
+    const double v = m_points.at(dataLength() - 1).p[i];
+    if (v == NoValue)
+        return valueName(name, offText(), QString());
+    const int decimals = m_header.devInfo.isMirelAtLeast(245, 12) ? 3 : 2;
+    return valueName(name, QString::number(v, 'f', decimals), QStringLiteral(" МПа"));
+}
+
+QString StateLog::mirelPosName(int i, bool withValue) const
+{
+    GEH_ASSERT(i == 0);
+    const QString name = QStringLiteral("Положение электропривода");
+    if (!withValue || !dataLength())
+        return name;
+    return valueName(name, QString::number(m_points.at(dataLength() - 1).actuatorPosition), QStringLiteral(" %"));
+}
+
+namespace {
+
+// Smallest and largest value of the first `channels` channels over all
+// points, none skipped; false when there is no value at all.
+template <class Log>
+bool valueRange(const Log &log, bool pressures, int channels, double *lo, double *hi)
+{
+    double m = 1e10, M = -1e10;
+    for (int k = 0; k < log.dataLength(); ++k) {
+        const StatePoint &pt = log.point(k);
+        for (int c = 0; c < channels; ++c) {
+            const double v = pressures ? pt.p[c] : pt.t[c];
+            if (v == NoValue)
+                continue;
+            m = qMin(m, v);
+            M = qMax(M, v);
+        }
+    }
+    *lo = m;
+    *hi = M;
+    return !(std::fabs(m - 1e10) < 1e-10 || std::fabs(M + 1e10) < 1e-10);
+}
+
+} // namespace
+
+double StateLog::minValue(const GraphType &gt) const
+{
+    if (!dataLength())
+        return 0;
+    if (gt.isFailures())
+        return -0.5;
+    if (gt.isMirelPos())
+        return 0;
+    double m = 0, M = 0;
+    const int channels = qBound(0, int(gt.channelCount), gt.isP() ? PRESSURE_MAX_COUNT : TEMPERATURE_MAX_COUNT);
+    if (!valueRange(*this, gt.isP(), channels, &m, &M))
+        return gt.isP() ? 0 : -100;
+    if (gt.isP())
+        return std::floor(10 * m) / 10;
+    long long v = (long long)std::floor(m);
+    do
+        --v;
+    while (v % 10 != 0);
+    return double(v);
+}
+
+double StateLog::maxValue(const GraphType &gt) const
+{
+    if (!dataLength())
+        return 100;
+    if (gt.isFailures())
+        return failureRowCount(m_header, !isMon()) - 0.5;
+    if (gt.isMirelPos())
+        return 100;
+    double m = 0, M = 0;
+    const int channels = qBound(0, int(gt.channelCount), gt.isP() ? PRESSURE_MAX_COUNT : TEMPERATURE_MAX_COUNT);
+    if (!valueRange(*this, gt.isP(), channels, &m, &M))
+        return gt.isP() ? 2.5 : 100;
+    if (gt.isP())
+        return std::ceil(10 * M) / 10;
+    long long v = (long long)std::ceil(M);
+    do
+        ++v;
+    while (v % 10 != 0);
+    return double(v);
+}
+
+void StateLog::data(const GraphType &gt, int i, QVector<double> *x, QVector<double> *y) const
+{
+    *x = QVector<double>();
+    *y = QVector<double>();
+    const bool ok = GEH_CHECK(i >= 0) & GEH_CHECK(!gt.isT() || i < TEMPERATURE_MAX_COUNT)
+                    & GEH_CHECK(!gt.isP() || i < PRESSURE_MAX_COUNT) & GEH_CHECK(!gt.isMirelPos() || i == 0);
+    if (!ok || !(gt.isT() || gt.isP() || gt.isMirelPos()))
+        return;
+    const int n = dataLength();
+    x->reserve(n + m_breaks.size());
+    y->reserve(n + m_breaks.size());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < n; ++k) {
+        const StatePoint &pt = m_points.at(k);
+        double v = 0;
+        if (gt.isMirelPos()) {
+            v = pt.actuatorPosition;
+        } else {
+            v = gt.isT() ? pt.t[i] : pt.p[i];
+            if (v == NoValue)
+                v = nan;
+        }
+        x->append(timeOf(pt));
+        y->append(v);
+        if (m_breaks.contains(k)) {
+            x->append(timeOf(pt) + 1);
+            y->append(nan);
+        }
+    }
+}
+
+void StateLog::updateBreaks()
+{
+    m_breaks.clear();
+    for (int i = 1; i < dataLength(); ++i) {
+        if (m_points.at(i - 1).time.secsTo(m_points.at(i).time) > BreakSeconds)
+            m_breaks.insert(i - 1);
+    }
+}
+
+void StateLog::finishAppend()
+{
+    m_header.setStartTime(QDateTime());
+    updateBreaks();
+}
+
+bool StateLog::appendState(QDevice *device)
+{
+    if (!m_header.initFromDevice(device))
+        return false;
+    if (device->isDemo()) {
+        QDateTime clock = QDateTime::currentDateTime();
+        const StatePoint *previous = dataLength() ? &m_points.at(dataLength() - 1) : nullptr;
+        const StatePoint p = StatePoint::makeDemo(device, false, m_header, previous, clock);
+        m_points.append(p);
+    } else {
+        if (!m_current.readCurrent(device, m_header))
+            return false;
+        m_points.append(m_current.point);
+    }
+    finishAppend();
+    return true;
+}
+
+void StateLog::appendState(QDevice *device, double t1, double t2)
+{
+    m_header.initFromDevice(device);
+    if (device->isDemo()) {
+        QDateTime clock = QDateTime::currentDateTime();
+        const StatePoint *previous = dataLength() ? &m_points.at(dataLength() - 1) : nullptr;
+        const StatePoint p = StatePoint::makeDemo(device, false, m_header, previous, clock);
+        m_points.append(p);
+    } else {
+        m_points.append(StatePoint::fromTwoValues(t1, t2));
+    }
+    finishAppend();
+}
+
+bool StateLog::merge(const StateLog &other)
+{
+    const int n = other.dataLength();
+    if (!n)
+        return false;
+    int a = 0;
+    if (dataLength()) {
+        const QDateTime newest = m_points.at(dataLength() - 1).time;
+        int j = n - 1;
+        while (j >= 0 && other.m_points.at(j).time > newest)
+            --j;
+        a = j + 1;
+    }
+    if (a == n && m_header.sameHeader(other.m_header))
+        return false;
+    // An archive log grows to what it is given; a monitor log keeps its newest.
+    if (!isMon() && dataLength() + (n - a) > m_points.capacity()) {
+        NQueue<StatePoint> grown;
+        grown.setCapacity(dataLength() + (n - a), StatePoint());
+        for (int k = 0; k < dataLength(); ++k)
+            grown.append(m_points.at(k));
+        m_points = grown;
+    }
+    for (int k = a; k < n; ++k)
+        m_points.append(other.m_points.at(k));
+    removeDisorder();
+    updateBreaks();
+    m_header = other.m_header;
+    return true;
+}
+
+void StateLog::removeRepeats()
+{
+    int i = 1;
+    while (i < dataLength()) {
+        if (m_points.at(i - 1).sameTime(m_points.at(i)))
+            m_points.removeAt(i);
+        else
+            ++i;
+    }
+}
+
+void StateLog::resolveTimes()
+{
+    QDateTime reference = m_header.startTime;
+    const int n = dataLength();
+    for (int i = n - 1; i >= 0; --i) {
+        StatePoint &pt = m_points[i];
+        pt.askArchiveTimeShift(reference, i == n - 1);
+        if (pt.time.isValid())
+            reference = pt.time;
+    }
+}
+
+void StateLog::removeDisorder()
+{
+    int i = 0;
+    while (i < dataLength() - 1) {
+        if (m_points.at(i).time < m_points.at(i + 1).time) {
+            ++i;
+        } else {
+            m_points.removeAt(i);
+            // The new neighbours of the removed point are compared next, also
+            // at the very start of the log.
+            i = qMax(i - 1, 0);
+        }
+    }
+}
+
+void StateLog::normalize()
+{
+    removeRepeats();
+    resolveTimes();
+    removeDisorder();
+    updateBreaks();
+    GEH_ASSERT(!devInfo().isNull());
+    if (devInfo().loops().circuitCount() == 0) {
+        ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),
+                            QStringLiteral("Номер программы не задан, поэтому температуры будут просто пронумерованы. "
+                                           "Если это сообщение повторяется часто, обратитесь к разработчикам."));
+    }
+}
+
+void StateLog::fillDemo(QDevice *device, LogMetaData *header)
+{
+    QDateTime clock = QDateTime::currentDateTime().addDays(-10);
+    m_points.setCapacity(0);
+    m_points.setCapacity(DemoArchiveCount, StatePoint());
+    m_points.append(StatePoint::makeDemo(device, true, *header, nullptr, clock));
+    for (int k = 1; k < DemoArchiveCount; ++k) {
+        const StatePoint previous = m_points.at(dataLength() - 1);
+        m_points.append(StatePoint::makeDemo(device, true, *header, &previous, clock));
+    }
+    updateBreaks();
+}
+
+void StateLog::setPoints(const QList<StatePoint> &points)
+{
+    if (!isMon() && m_points.capacity() < points.count()) {
+        m_points.setCapacity(0);
+        m_points.setCapacity(points.count(), StatePoint());
+    }
+    if (isMon()) {
+        m_points.clear();
+        for (const StatePoint &p : points)
+            m_points.append(p);
+    } else {
+        m_points.setFromList(points);
+    }
+}

@@ -1,0 +1,125 @@
+#ifndef TAVROCOMMON_STATELOG_H
+#define TAVROCOMMON_STATELOG_H
+
+#include "tavrocommon/device/logmetadata.h"
+#include "tavrocommon/device/statepoint.h"
+#include "tavrocommon/statelog/currentstaterecord.h"
+#include "tavrocommon/statelog/nqueue.h"
+#include "tavrocommon/statelog/statesnapshot.h"
+
+#include <QSet>
+#include <QVector>
+
+class GraphType;
+class QDevice;
+
+// The ordered state samples of one device with their header. Kind 1 is an
+// archive log (a device's temperature archive, from the device or a file),
+// kind 2 a monitor log (the newest 100 polled states). Point 0 is the oldest.
+// A value: copies are deep. No lock of its own; one thread at a time.
+class StateLog {
+public:
+    enum Kind { Archive = 1, Monitor = 2 };
+    // Points of a monitor log.
+    static const int MonitorCapacity = 100;
+    // Points of a generated demo archive.
+    static const int DemoArchiveCount = 3250;
+    // Points further apart than this (seconds) are not joined by the chart line.
+    static const int BreakSeconds = 10800;
+
+    explicit StateLog(int kind);
+
+    int kind() const { return m_kind; }
+    bool isMon() const { return m_kind == Monitor; }
+    int dataLength() const { return m_points.count(); }
+    DevInfo devInfo() const { return m_header.devInfo; }
+    const LogMetaData &header() const { return m_header; }
+    LogMetaData &header() { return m_header; }
+    const StatePoint &point(int i) const { return m_points.at(i); }
+    const QSet<int> &breaks() const { return m_breaks; }
+    const CurrentStateRecord &current() const { return m_current; }
+
+    // The newest point with a copy of the header; requires a point.
+    StateSnapshot lastPoint() const;
+    // Time of the oldest point (seconds since 1970, UTC); requires a point.
+    double startTime_t() const;
+    // Right end of the time axis: an archive ends 10 s after its newest
+    // point, a monitor log spans its 100 points at the interval seen so far
+    // (monInterval seconds while it holds one point).
+    double finishTime_t(int monInterval) const;
+
+    // Display names of the channels, optionally with the newest value.
+    QString temperatureName(int i, bool withValue) const;
+    QString pressureName(int i, bool withValue) const;
+    QString mirelPosName(int i, bool withValue) const;
+
+    // Bounds of the value axis of one chart kind.
+    double minValue(const GraphType &gt) const;
+    double maxValue(const GraphType &gt) const;
+
+    // The series of channel i: times and values, NaN for a missing value and
+    // after every break.
+    void data(const GraphType &gt, int i, QVector<double> *x, QVector<double> *y) const;
+
+    // Scatter series of the failure flags: a pair (time, row) for every point
+    // and every row of the series whose flag state differs from `state`.
+    // Series is the chart's row list (totalFlagCount, isFlagSet).
+    template <class Series>
+    void flagSeries(const Series &series, bool state, QVector<double> *x, QVector<double> *y) const
+    {
+        const int n = dataLength();
+        const int flags = series.totalFlagCount();
+        *x = QVector<double>();
+        *y = QVector<double>();
+        x->reserve(n * flags);
+        y->reserve(n * flags);
+        for (int k = 0; k < n; ++k) {
+            const StatePoint &pt = m_points.at(k);
+            for (int f = 0; f < flags; ++f) {
+                if (series.isFlagSet(f, pt.failure) != state) {
+                    x->append(timeOf(pt));
+                    y->append(f);
+                }
+            }
+        }
+    }
+
+    // Reads the device's present state (a demo device gets a generated one)
+    // and appends it; false when the header or the state could not be read.
+    bool appendState(QDevice *device);
+    // Appends a point at the current time with two given temperatures.
+    void appendState(QDevice *device, double t1, double t2);
+    // Takes over the points of `other` newer than the own newest point and
+    // other's header; false when that changes nothing.
+    bool merge(const StateLog &other);
+    // Cleans up and dates a freshly read archive. GUI thread only: it may ask
+    // the user about the dates and warn about a device without program.
+    void normalize();
+    // Fills the log with a generated archive of 3250 points.
+    void fillDemo(QDevice *device, LogMetaData *header);
+
+    // Steps of normalize and merge, each usable alone.
+    void removeRepeats();
+    void resolveTimes();
+    void removeDisorder();
+    void updateBreaks();
+
+    // Replaces the points (a reader of archives and files does this), sizing
+    // the queue to them; the breaks are not updated.
+    void setPoints(const QList<StatePoint> &points);
+    void appendPoint(const StatePoint &p) { m_points.append(p); }
+    void setHeader(const LogMetaData &h) { m_header = h; }
+
+private:
+    static double timeOf(const StatePoint &p) { return double(p.time.toTime_t()); }
+    void finishAppend();
+
+    int m_kind;
+    int m_maxMonitorPointCount;
+    NQueue<StatePoint> m_points;
+    QSet<int> m_breaks;
+    LogMetaData m_header;
+    CurrentStateRecord m_current;
+};
+
+#endif

@@ -1,0 +1,352 @@
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/device/failurecode.h"
+#include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/statelog/statelog.h"
+
+#include "fixtures/modalrecorder.h"
+#include "fixtures/recordingprinter.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const int T = DevInfo::Tavro;
+const int M = DevInfo::Mirel;
+const QDateTime kBase(QDate(2026, 3, 4), QTime(8, 0), Qt::UTC);
+
+StatePoint at(qint64 secs, double t0 = -80.0)
+{
+    StatePoint p;
+    p.setTime(kBase.addSecs(secs));
+    p.t[0] = t0;
+    return p;
+}
+
+// An archive log of points at the given second offsets (t1 = the offset).
+StateLog archive(const QList<qint64> &secs)
+{
+    StateLog log(StateLog::Archive);
+    QList<StatePoint> points;
+    for (qint64 s : secs)
+        points << at(s, double(s));
+    log.setPoints(points);
+    return log;
+}
+
+QList<qint64> offsets(const StateLog &log)
+{
+    QList<qint64> out;
+    for (int k = 0; k < log.dataLength(); ++k)
+        out << kBase.secsTo(log.point(k).time);
+    return out;
+}
+
+LogMetaData header(int family, int model, int firmware, int program)
+{
+    LogMetaData h;
+    h.devInfo = DevInfo(family, model, firmware, program, false);
+    return h;
+}
+
+// The failure-list rows as the chart knows them: row r is flag r.
+struct Rows {
+    int count;
+    int totalFlagCount() const { return count; }
+    bool isFlagSet(int i, const FailureCode &f) const { return f.isBitSet(i); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<qint64>)
+
+class TestStateLog : public QObject {
+    Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+
+private slots:
+    void init() { m_rec.clear(); }
+
+    void monitorKeepsNewestHundred()
+    {
+        StateLog log(StateLog::Monitor);
+        QVERIFY(log.isMon());
+        QCOMPARE(log.dataLength(), 0);
+        for (int k = 0; k < 150; ++k)
+            log.appendPoint(at(k * 5, k));
+        QCOMPARE(log.dataLength(), 100);
+        QCOMPARE(log.point(0).t[0], 50.0);
+        QCOMPARE(log.lastPoint().point.t[0], 149.0);
+        // 99 intervals of 5 s seen: the axis spans 100 of them.
+        QCOMPARE(log.finishTime_t(5), log.startTime_t() + 99 * 5.0 * 100 / 99);
+
+        StateLog one(StateLog::Monitor);
+        one.appendPoint(at(0));
+        QCOMPARE(one.finishTime_t(5), double(kBase.toTime_t()) + 500);
+
+        const StateLog arc = archive({0, 600, 300});
+        QCOMPARE(arc.finishTime_t(1), double(kBase.toTime_t()) + 610);
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // Points 3 h apart are joined; 3 h and 1 s apart a NaN pair follows the first.
+    void breaks()
+    {
+        StateLog log = archive({0, 10800, 21601, 21700});
+        log.updateBreaks();
+        QCOMPARE(log.breaks(), QSet<int>{1});
+        QVector<double> x, y;
+        log.data(GraphType::temperatures(), 0, &x, &y);
+        QCOMPARE(x.count(), 5);
+        const double t0 = kBase.toTime_t();
+        QCOMPARE(x, (QVector<double>{t0, t0 + 10800, t0 + 10801, t0 + 21601, t0 + 21700}));
+        QCOMPARE(y.at(1), 10800.0);
+        QVERIFY(std::isnan(y.at(2)));
+        QCOMPARE(y.at(3), 21601.0);
+
+        // None is drawn as a hole; the drive position as a number.
+        StateLog holes = archive({0, 60});
+        holes.setPoints({at(0, -80.0), at(60, 3.0)});
+        holes.data(GraphType::temperatures(), 0, &x, &y);
+        QVERIFY(std::isnan(y.at(0)));
+        QCOMPARE(y.at(1), 3.0);
+        holes.data(GraphType::mirelPosition(), 0, &x, &y);
+        QCOMPARE(y, (QVector<double>{0.0, 0.0}));
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    void axisBounds_data()
+    {
+        QTest::addColumn<QList<double>>("values"); // t1 of each point, or p1 for pressures
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::newRow("empty") << QList<double>{} << int(GraphType::Temperatures) << 0.0 << 100.0;
+        QTest::newRow("temperatures none") << QList<double>{-80.0, -80.0} << int(GraphType::Temperatures) << -100.0
+                                           << 100.0;
+        QTest::newRow("pressures none") << QList<double>{-80.0} << int(GraphType::Pressures) << 0.0 << 2.5;
+        QTest::newRow("21.5 .. 57.5") << QList<double>{21.5, 57.5} << int(GraphType::Temperatures) << 20.0 << 60.0;
+        QTest::newRow("20 .. 60 lie inside") << QList<double>{20.0, 60.0} << int(GraphType::Temperatures) << 10.0
+                                             << 70.0;
+        QTest::newRow("-3.2 .. -80 skipped") << QList<double>{-3.2, -80.0} << int(GraphType::Temperatures) << -10.0
+                                             << 0.0;
+        QTest::newRow("pressures") << QList<double>{0.35, 0.12} << int(GraphType::Pressures) << 0.1 << 0.4;
+        QTest::newRow("drive position") << QList<double>{1.0} << int(GraphType::MirelPosition) << 0.0 << 100.0;
+    }
+    void axisBounds()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, kind);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        StateLog log(StateLog::Archive);
+        QList<StatePoint> points;
+        for (int k = 0; k < values.count(); ++k) {
+            StatePoint p = at(k * 60);
+            p.t[0] = kind == GraphType::Pressures ? 50.0 : values.at(k);
+            p.p[0] = kind == GraphType::Pressures ? values.at(k) : 9.0;
+            points << p;
+        }
+        log.setPoints(points);
+        const GraphType &gt = GraphType::byId(qint16(kind));
+        QCOMPARE(log.minValue(gt), min);
+        QCOMPARE(log.maxValue(gt), max);
+    }
+
+    // The failure-list axis has one row per flag that has a text.
+    void failureAxisAndFlagSeries()
+    {
+        StateLog log = archive({0, 60});
+        log.setHeader(header(T, 210, 5, 12));
+        QCOMPARE(log.minValue(GraphType::failures()), -0.5);
+        const double max = log.maxValue(GraphType::failures());
+        QVERIFY(max > 0.5 && max < 48);
+        QCOMPARE(max - std::floor(max), 0.5);
+
+        StateLog flags = archive({0, 60});
+        QList<StatePoint> points{at(0), at(60)};
+        points[0].failure = FailureCode(0x0005, 0, 0);
+        flags.setPoints(points);
+        QVector<double> x, y;
+        flags.flagSeries(Rows{3}, false, &x, &y);
+        const double t0 = kBase.toTime_t();
+        QCOMPARE(x, (QVector<double>{t0, t0}));
+        QCOMPARE(y, (QVector<double>{0, 2}));
+        flags.flagSeries(Rows{3}, true, &x, &y);
+        QCOMPARE(y, (QVector<double>{1, 0, 1, 2}));
+    }
+
+    void channelNames_data()
+    {
+        QTest::addColumn<LogMetaData>("h");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("name");
+        // Tavro 210, program 12 (heating + hot water): channel 4 is Тн.
+        const LogMetaData t210 = header(T, 210, 5, 12);
+        QTest::newRow("minus") << t210 << "t" << 4 << -5.0 << QStringLiteral("Тн (-5°)");
+        QTest::newRow("zero") << t210 << "t" << 4 << 0.0 << QStringLiteral("Тн (0°)");
+        QTest::newRow("none") << t210 << "t" << 4 << -80.0 << QStringLiteral("Тн (откл.)");
+        QTest::newRow("plus") << t210 << "t" << 0 << 57.5 << QStringLiteral("Тс1 (+57.5°)");
+        QTest::newRow("pressure") << t210 << "p" << 1 << 0.45 << QStringLiteral("P2 (0.45 МПа)");
+        QTest::newRow("pressure none") << t210 << "p" << 0 << -80.0 << QStringLiteral("P1 (откл.)");
+        QTest::newRow("pressure Mirel 245 fw 12") << header(M, 245, 12, 99) << "p" << 0 << 0.355
+                                                  << QStringLiteral("P1 (0.355 МПа)");
+        QTest::newRow("pressure Mirel 245 fw 11") << header(M, 245, 11, 99) << "p" << 0 << 0.35
+                                                  << QStringLiteral("P1 (0.35 МПа)");
+        QTest::newRow("drive") << header(M, 245, 12, 99) << "pos" << 0 << 57.0
+                               << QStringLiteral("Положение электропривода (57 %)");
+    }
+    void channelNames()
+    {
+        QFETCH(LogMetaData, h);
+        QFETCH(QString, kind);
+        QFETCH(int, channel);
+        QFETCH(double, value);
+        QFETCH(QString, name);
+        StateLog log(StateLog::Monitor);
+        log.setHeader(h);
+        const QString bare = kind == "t" ? log.temperatureName(channel, true)
+                                         : (kind == "p" ? log.pressureName(channel, true) : log.mirelPosName(0, true));
+        QCOMPARE(bare, name.left(name.indexOf(QLatin1String(" ("))));
+        StatePoint p = at(0);
+        p.t[channel] = value;
+        p.p[channel % 2] = value;
+        p.actuatorPosition = qint16(value);
+        log.appendPoint(p);
+        const QString shown = kind == "t" ? log.temperatureName(channel, true)
+                                          : (kind == "p" ? log.pressureName(channel, true) : log.mirelPosName(0, true));
+        QCOMPARE(shown, name);
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // Out-of-order points go; the scan goes back to compare the new
+    // neighbours, also at the very start of the log.
+    void removeDisorder_data()
+    {
+        QTest::addColumn<QList<qint64>>("in");
+        QTest::addColumn<QList<qint64>>("out");
+        QTest::newRow("middle") << QList<qint64>{1, 5, 10, 8, 20} << QList<qint64>{1, 5, 8, 20};
+        QTest::newRow("second point too new") << QList<qint64>{10, 20, 5, 30} << QList<qint64>{5, 30};
+        QTest::newRow("first point too new") << QList<qint64>{50, 1, 10} << QList<qint64>{1, 10};
+        QTest::newRow("falling") << QList<qint64>{30, 20, 10} << QList<qint64>{10};
+        QTest::newRow("equal times") << QList<qint64>{1, 1, 2} << QList<qint64>{1, 2};
+        QTest::newRow("in order") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3};
+    }
+    void removeDisorder()
+    {
+        QFETCH(QList<qint64>, in);
+        QFETCH(QList<qint64>, out);
+        StateLog log = archive(in);
+        log.removeDisorder();
+        QCOMPARE(offsets(log), out);
+    }
+
+    void merge()
+    {
+        const LogMetaData h = header(T, 210, 5, 12);
+        StateLog page(StateLog::Monitor);
+        StateLog empty(StateLog::Monitor);
+        QVERIFY(!page.merge(empty));
+
+        StateLog mon(StateLog::Monitor);
+        mon.setHeader(h);
+        mon.appendPoint(at(0, 1));
+        mon.appendPoint(at(60, 2));
+        QVERIFY(page.merge(mon));
+        QCOMPARE(offsets(page), (QList<qint64>{0, 60}));
+        QVERIFY(page.header().sameHeader(h));
+
+        // Nothing newer, same header: nothing changes.
+        QVERIFY(!page.merge(mon));
+        // Nothing newer, other header: the header is taken over.
+        LogMetaData h2 = h;
+        h2.returnTempChart[0] = 255;
+        mon.setHeader(h2);
+        QVERIFY(page.merge(mon));
+        QCOMPARE(page.header().returnTempChart[0], qint16(255));
+        QCOMPARE(page.dataLength(), 2);
+
+        // Only the newer points come over, in order.
+        mon.appendPoint(at(120, 3));
+        mon.appendPoint(at(180, 4));
+        QVERIFY(page.merge(mon));
+        QCOMPARE(offsets(page), (QList<qint64>{0, 60, 120, 180}));
+
+        // An archive log grows to what it is given.
+        StateLog arc(StateLog::Archive);
+        QVERIFY(arc.merge(mon));
+        QCOMPARE(arc.dataLength(), 4);
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // Repeated records go (the first is kept), times are resolved newest
+    // first from the device clock, and a device without program is warned of.
+    void normalize()
+    {
+        StateLog log(StateLog::Archive);
+        log.setHeader(header(T, 210, 5, 12));
+        log.header().startTime = QDateTime(QDate(2026, 3, 4), QTime(12, 0));
+        QList<StatePoint> points;
+        const int dhm[][3] = {{3, 23, 0}, {4, 1, 0}, {4, 1, 0}, {4, 11, 0}};
+        for (int k = 0; k < 4; ++k) {
+            StatePoint p;
+            p.clearTime();
+            p.day = quint8(dhm[k][0]);
+            p.hour = quint8(dhm[k][1]);
+            p.minute = quint8(dhm[k][2]);
+            p.t[0] = k;
+            points << p;
+        }
+        log.setPoints(points);
+        ModalRecorder boxes;
+        log.normalize();
+        QCOMPARE(log.dataLength(), 3);
+        QCOMPARE(log.point(1).t[0], 1.0);
+        QCOMPARE(log.point(0).time, QDateTime(QDate(2026, 3, 3), QTime(23, 0)));
+        QCOMPARE(log.point(2).time, QDateTime(QDate(2026, 3, 4), QTime(11, 0)));
+        QVERIFY(boxes.requests.isEmpty());
+
+        StateLog noProgram(StateLog::Archive);
+        noProgram.setHeader(header(T, 210, 5, 0));
+        noProgram.header().startTime = log.header().startTime;
+        noProgram.setPoints(points.mid(3));
+        noProgram.normalize();
+        QCOMPARE(boxes.requests.count(), 1);
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("Предупреждение"));
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("Номер программы не задан")));
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    void demoArchiveAndPolls()
+    {
+        QDevice dev;
+        dev.setDemo(true);
+        dev.setConfiguredInfo(DevInfo(T, 210, 5, 12, false));
+        StateLog arc(StateLog::Archive);
+        LogMetaData h;
+        QVERIFY(h.initFromDevice(&dev));
+        arc.fillDemo(&dev, &h);
+        QCOMPARE(arc.dataLength(), StateLog::DemoArchiveCount);
+        QVERIFY(arc.point(0).time < arc.point(1).time);
+        QVERIFY(arc.point(0).time.secsTo(QDateTime::currentDateTime()) >= 10 * 86400 - 60);
+
+        StateLog mon(StateLog::Monitor);
+        QVERIFY(mon.appendState(&dev));
+        QVERIFY(mon.appendState(&dev));
+        QCOMPARE(mon.dataLength(), 2);
+        QCOMPARE(mon.devInfo(), DevInfo(T, 210, 5, 12, false));
+        QVERIFY(mon.header().startTime.isValid());
+        mon.appendState(&dev, 1.0, 2.0);
+        QCOMPARE(mon.dataLength(), 3);
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+};
+
+Q_DECLARE_METATYPE(LogMetaData)
+
+QTEST_MAIN(TestStateLog)
+#include "tst_statelog.moc"
