@@ -52,11 +52,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_dataArea = new DataArea(this);
     // ALARM OVERLAY SEAM: the overlay over the data area follows the model's
     // deviceDataChanged once it is built.
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    auto *splitter = m_splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_view);
     splitter->addWidget(m_dataArea);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 8);
+    // The list keeps the width of its rows; the pages take the rest.
+    m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_dataArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack->addWidget(splitter);
     // ATTRIBUTE VIEW SEAM: page 1 holds the attribute view once it is built;
     // the window never switches to it.
@@ -264,13 +267,14 @@ QString MainWindow::aboutText() const
                       .arg(QChar(0x2022))
                       .arg(info.name(QString()))
                       .arg(info.firmware);
-    return QString::fromUtf8("Программа «%2» предназначена для работы с архивами блоков терморегулирования и "
-                             "электроприводов, разработанными компанией ") +
-           QString::fromUtf8(kMaker) +
-           QString::fromUtf8(".<br><br>Поддерживаемые на сегодняшний день приборы:<br><br>%1<br>Если у вас есть "
-                             "вопросы или предложения, касающиеся улучшений, доработок, обнаруженных неточностей "
-                             "или ошибок, пожалуйста, обращайтесь к нам. Мы всегда вам рады!<br><br>")
-               .arg(models, QCoreApplication::applicationName()) +
+    const QString text = QString::fromUtf8("Программа «%2» предназначена для работы с архивами блоков "
+                                           "терморегулирования и электроприводов, разработанными компанией ") +
+                         QString::fromUtf8(kMaker) +
+                         QString::fromUtf8(".<br><br>Поддерживаемые на сегодняшний день приборы:<br><br>%1<br>Если "
+                                           "у вас есть вопросы или предложения, касающиеся улучшений, доработок, "
+                                           "обнаруженных неточностей или ошибок, пожалуйста, обращайтесь к нам. Мы "
+                                           "всегда вам рады!<br><br>");
+    return text.arg(models, QCoreApplication::applicationName()) +
            QString::fromUtf8(kMakerLine);
 }
 

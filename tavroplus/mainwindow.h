@@ -9,6 +9,7 @@ class DataArea;
 class QDevice;
 class QDeviceView;
 class QMenu;
+class QSplitter;
 class QStackedWidget;
 class QToolBar;
 
@@ -66,6 +67,7 @@ private:
 
     bool m_alert = false;
     QStackedWidget *m_stack;
+    QSplitter *m_splitter;
     QDeviceView *m_view;
     DataArea *m_dataArea;
     QWidget *m_clusterPage;

@@ -9,6 +9,7 @@
 #include "genTools/traces.h"
 
 #include <QPalette>
+#include <QScrollBar>
 
 QDeviceView::QDeviceView(QWidget *parent) : QListView(parent)
 {
@@ -164,4 +165,15 @@ void QDeviceView::connectAll()
 void QDeviceView::disconnectAll()
 {
     m_model->disconnectAll();
+}
+
+QSize QDeviceView::sizeHint() const
+{
+    QSize hint = QListView::sizeHint();
+    int width = 0;
+    for (int row = 0; row < count(); ++row)
+        width = qMax(width, sizeHintForIndex(m_model->index(row)).width());
+    width += 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 24;
+    hint.setWidth(qMax(hint.width(), width));
+    return hint;
 }

@@ -31,6 +31,9 @@ public:
     void connectAll();
     void disconnectAll();
 
+    // Wide enough for the longest row.
+    QSize sizeHint() const override;
+
 signals:
     void currentRowChanged();
     void deviceUpdated();

@@ -22,6 +22,7 @@
 DataArea::DataArea(QWidget *parent) : QFrame(parent)
 {
     m_tabs = new QTabBar(this);
+    m_tabs->setExpanding(false);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_stack = new QStackedWidget;

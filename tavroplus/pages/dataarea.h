@@ -41,6 +41,10 @@ public:
     // The setting Advanced/ShowMemoryPage, read anew on every call.
     static bool showMemoryPage();
 
+    // Room for the pages, also while no device shows any (the window's first
+    // layout happens before a device is current).
+    QSize sizeHint() const override { return QSize(800, 600); }
+
     QDevice *device() const { return m_device; }
     void addStatePage(QDevice *d);
 

@@ -20,4 +20,6 @@ LoadingStubPage::LoadingStubPage(const QString &text, QWidget *parent) : Default
     bar->setMinimumWidth(800);
     layout->addWidget(bar, 1, Qt::AlignCenter);
     layout->addStretch(10);
+    // The wide bar must not widen every page of the stack around it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
