@@ -1,5 +1,6 @@
 #include "tavroplus/portscript.h"
 
+#include "tavrocommon/commonapp.h"
 #include "tavrocommon/query/crc.h"
 #include "tavrocommon/link/port.h"
 #include "tavrocommon/link/portregistry.h"
@@ -123,6 +124,9 @@ int runPortScript(int argc, char *argv[])
         fprintf(stderr, "%s\n", portScriptUsage().toLocal8Bit().constData());
         return -1;
     }
+    // The program's own settings (the line kind) and application log, as in
+    // window mode; nothing of the window start-up runs.
+    CommonApp::initServices();
     return playPortScript(fileName);
 }
 
