@@ -367,7 +367,10 @@ private slots:
         QVERIFY(view->deviceAt(2)->isDisconnected());
         QCOMPARE(m_printer->count(), 0);
         QCOMPARE(rec.requests.count(), 1); // only the question
-        QVERIFY(portLogText(silent.path()).contains(QString::fromUtf8("Не удалось соединиться с устройством")));
+        const QString log = portLogText(silent.path());
+        QVERIFY2(log.contains(QStringLiteral("(\"C\", thread=")), qPrintable(log.right(400)));
+        // The connecter thread, the line's last user, closed it cleanly.
+        QVERIFY2(!log.contains(QStringLiteral("ASSERT")), qPrintable(log.right(400)));
         closeAndDelete(w);
     }
 
