@@ -221,6 +221,28 @@ private slots:
         closeAndDelete(w);
     }
 
+    // A list broken in its third record: the two devices before it are
+    // shown, the list is written once in the current form, and what could
+    // not be read stays in the backup.
+    void damagedListAtStart()
+    {
+        makeList({tavro210(), tavro110(), mirel225()});
+        QFile file(deviceListFileName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray damaged = file.readAll().left(int(file.size()) - 10);
+        file.resize(damaged.size());
+        file.close();
+        ModalRecorder rec;
+        auto w = start(rec, false);
+        QCOMPARE(w->deviceView()->count(), 2);
+        QVERIFY(m_printer->count() > 0); // the restore told the user
+        QFile backup(deviceListBackupName());
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), damaged);
+        QCOMPARE(savedNames().count(), 2);
+        closeAndDelete(w);
+    }
+
     void updateActionsTable()
     {
         makeList({tavro210(), tavro110(), mirel225()});
