@@ -45,7 +45,7 @@ DialDlg::DialDlg(MdmPort *port, QWidget *parent) : QBaseDialog(parent), m_port(p
     grid->addWidget(m_cancel, 7, 2);
 
     connect(m_send, &QPushButton::clicked, this, &DialDlg::send);
-    connect(m_connect, &QPushButton::clicked, this, &DialDlg::done);
+    connect(m_connect, &QPushButton::clicked, this, QOverload<>::of(&DialDlg::done));
     connect(m_cancel, &QPushButton::clicked, this, &QBaseDialog::onCancel);
     connect(m_manual, &QRadioButton::toggled, this, &DialDlg::updateControls);
 

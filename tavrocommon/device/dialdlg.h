@@ -26,8 +26,12 @@ public:
     QPushButton *sendButton() const { return m_send; }
     QPushButton *connectButton() const { return m_connect; }
 
+    // QDialog::done(int) stays reachable beside the slot below.
+    using QBaseDialog::done;
+
 public slots:
     void send();
+    // Declares the line connected and closes the dialog as accepted.
     void done();
     void updateControls();
 

@@ -188,8 +188,11 @@ void StateLog::data(const GraphType &gt, int i, QVector<double> *x, QVector<doub
 {
     *x = QVector<double>();
     *y = QVector<double>();
-    const bool ok = GEH_CHECK(i >= 0) & GEH_CHECK(!gt.isT() || i < TEMPERATURE_MAX_COUNT)
-                    & GEH_CHECK(!gt.isP() || i < PRESSURE_MAX_COUNT) & GEH_CHECK(!gt.isMirelPos() || i == 0);
+    // Every violated condition is reported.
+    bool ok = GEH_CHECK(i >= 0);
+    ok = GEH_CHECK(!gt.isT() || i < TEMPERATURE_MAX_COUNT) && ok;
+    ok = GEH_CHECK(!gt.isP() || i < PRESSURE_MAX_COUNT) && ok;
+    ok = GEH_CHECK(!gt.isMirelPos() || i == 0) && ok;
     if (!ok || !(gt.isT() || gt.isP() || gt.isMirelPos()))
         return;
     const int n = dataLength();

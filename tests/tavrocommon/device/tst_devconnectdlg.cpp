@@ -3,11 +3,15 @@
 #include "tavrocommon/device/commlinedlg.h"
 #include "tavrocommon/device/devconnectdlg.h"
 #include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/portregistry.h"
 
 #include "guiTools/smallclasses.h"
 #include "guiTools/smartlineedit.h"
 
+#include "fixtures/fakemodem.h"
+#include "fixtures/mbsimline.h"
 #include "fixtures/modalrecorder.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
 #include "fixtures/tempsettings.h"
@@ -90,8 +94,10 @@ class TestDevConnectDlg : public QObject {
 
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<RecordingPrinter> m_rec;
+    PortTestDir m_dir; // the port logs of the open-port case
 
 private slots:
+    void initTestCase() { QVERIFY(m_dir.enter()); }
     void init()
     {
         m_settings.reset(new TempSettings);
@@ -333,6 +339,34 @@ private slots:
         QCOMPARE(dev->connectOptions().comPortName, QString());
         QCOMPARE(stored("Connect/CommLine").toString(), QStringLiteral("Б-шлюз"));
         QCOMPARE(stored("Connect/Port").toString(), QString());
+    }
+
+    // A port that is already open brings its line along: a modem line
+    // selects that line, a direct line the direct-line item.
+    void openPortSelectsItsLine()
+    {
+        FakeModem modem;
+        MbSimLine direct;
+        QVERIFY(modem.isValid());
+        const ConnectOptions csd = modemLine(modem.path(), QStringLiteral("5551234"), QString(), QStringLiteral("Модем"));
+        QVERIFY(csd.line.save(QString()));
+        QVERIFY(line(CommSettings::Tcp, QStringLiteral("Шлюз")).save(QString()));
+        PortRef modemPort, directPort;
+        QVERIFY(modemPort.connect(csd));
+        QVERIFY(directPort.connect(ConnectOptions(direct.path())));
+
+        Dlg dlg;
+        dlg.combo("m_line")->setCurrentData(QStringLiteral("Шлюз"));
+        dlg.setPath(QStringLiteral("/dev/not-open"));
+        QCOMPARE(dlg.combo("m_line")->currentText(), QStringLiteral("Шлюз"));
+        dlg.setPath(modem.path());
+        QCOMPARE(dlg.combo("m_line")->currentText(), QStringLiteral("Модем"));
+        QVERIFY(dlg.shown("m_lineInfo"));
+        dlg.setPath(direct.path());
+        QCOMPARE(dlg.combo("m_line")->currentIndex(), 0);
+
+        directPort.release();
+        modemPort.release();
     }
 
     // Adding a line through its dialog selects it.

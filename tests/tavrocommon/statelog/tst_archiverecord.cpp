@@ -247,6 +247,7 @@ private slots:
         dev.setDemo(true);
         LogMetaData h;
         h.devInfo = DevInfo(T, 210, 5, 12, false);
+        dev.setConfiguredInfo(h.devInfo);
         QDateTime clock(QDate(2026, 3, 4), QTime(10, 0, 0));
         for (int k = 0; k < 200; ++k) {
             const QDateTime before = clock;

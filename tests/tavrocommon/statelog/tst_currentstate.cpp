@@ -2,6 +2,7 @@
 #include "tavrocommon/device/logmetadata.h"
 #include "tavrocommon/query/devaddress.h"
 #include "tavrocommon/statelog/currentstaterecord.h"
+#include "tavrocommon/statelog/statelog.h"
 
 #include "fixtures/recordingprinter.h"
 #include "fixtures/simrig.h"
@@ -376,6 +377,34 @@ private slots:
         QCOMPARE(int(rec.point.regulationPeriod), 32);
         QCOMPARE(int(rec.point.stateCode), 1);
         QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // A monitor polls from a thread of its own; a refused read appends
+    // nothing and keeps the previous point.
+    void pollFromWorkerThread()
+    {
+        SimRig rig(T, 210, 5, 12);
+        simstate::setMb(rig.sim, 102, 0, {2150, 2200, 2300, 2400, 2500, 2600, 10, 20});
+        StateLog log(StateLog::Monitor);
+        bool first = false, second = true;
+        QDateTime firstTime;
+        QThread *worker = QThread::create([&] {
+            first = log.appendState(&rig.dev);
+            firstTime = log.current().point.time;
+            rig.sim.injectNext(MbSimDevice::Exception, 100);
+            second = log.appendState(&rig.dev);
+        });
+        worker->start();
+        // The port lives in this thread: it is handed over through its events.
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 60000);
+        worker->wait();
+        delete worker;
+        QVERIFY(first);
+        QVERIFY(!second);
+        QCOMPARE(log.dataLength(), 1);
+        QCOMPARE(values(log.point(0)), QStringLiteral("21.5 22 23 24 25 26 | 0.1 0.2"));
+        QCOMPARE(log.current().point.time, firstTime);
+        QCOMPARE(log.devInfo(), rig.dev.info());
     }
 
     void tavro20Orvex()

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -67,6 +68,12 @@ class TestStateLog : public QObject {
     RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
 private slots:
+    void initTestCase()
+    {
+        // Archive times are resolved in local time: a zone without daylight saving.
+        qputenv("TZ", "UTC-3");
+        tzset();
+    }
     void init() { m_rec.clear(); }
 
     void monitorKeepsNewestHundred()
