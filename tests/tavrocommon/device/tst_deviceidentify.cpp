@@ -1,6 +1,6 @@
 // Connecting devices on a real serial line (a pty) to the simulated devices:
-// protocol and speed detection, identification of every supported model,
-// the drive heuristic and the firmware warnings.
+// identification of every supported model over both protocols, the drive
+// heuristic and the firmware warnings.
 
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
@@ -17,28 +17,6 @@ Q_DECLARE_METATYPE(DevInfo)
 
 namespace {
 
-const QString NoConnection = QStringLiteral("Не удалось соединиться с устройством");
-
-// A Modbus device of the profile, number 17, at 19200 baud on the line.
-void speakModbus(SimDeviceLine &line, const SimProfile &p)
-{
-    auto l = line.lock();
-    line.modbus().setSlaveId(17);
-    applyProfile(line.modbus(), p, modbusUnlockWord());
-    l.unlock();
-    line.setSpeaks(SimDeviceLine::Modbus, 19200);
-}
-
-// An Orvex controller of the profile, identifier 1, at 9600 baud.
-void speakOrvex(SimDeviceLine &line, const SimProfile &p)
-{
-    auto l = line.lock();
-    line.orvex().setId(1);
-    applyProfile(line.orvex(), p);
-    l.unlock();
-    line.setSpeaks(SimDeviceLine::Orvex, 9600);
-}
-
 QDevice *knownModbusDevice(const SimDeviceLine &line)
 {
     QDevice *d = QDevice::createDevice(ConnectOptions(line.path()), dev::Modbus, DevAddress(true, 17));
@@ -47,14 +25,9 @@ QDevice *knownModbusDevice(const SimDeviceLine &line)
     return d;
 }
 
-int countText(const RecordingPrinter &rec, const QString &text)
-{
-    return rec.texts().count(text);
-}
-
 } // namespace
 
-class TestDeviceConnect : public QObject {
+class TestDeviceIdentify : public QObject {
     Q_OBJECT
 
     PortTestDir m_dir;
@@ -67,66 +40,8 @@ private slots:
         m_dir.holdErrorLog();
     }
 
-    // Protocol 0: Orvex at 9600 with identifier 1 first, then Modbus at 19200
-    // with the universal number, whose answer tells the real number.
-    void detectsModbus()
-    {
-        RecordingPrinter rec;
-        ModalRecorder boxes;
-        SimDeviceLine line;
-        speakModbus(line, supportedSimProfiles().at(2)); // Tavro 110
-        QScopedPointer<QDevice> d(QDevice::createDevice(ConnectOptions(line.path()), 0, DevAddress()));
-        QVERIFY(d->connect(false));
-        QCOMPARE(d->protocol(), int(dev::Modbus));
-        QCOMPARE(d->serialSettings(), SerialSettings::withRate(19200));
-        QCOMPARE(d->address(), DevAddress(true, 17));
-        QCOMPARE(d->info(), DevInfo(1, 110, 9, 10, false));
-        QVERIFY(line.droppedBytes() > 0); // the Orvex attempt went out at 9600
-        QCOMPARE(rec.count(), 0);
-        d->disconnect();
-    }
 
-    void detectsOrvex()
-    {
-        RecordingPrinter rec;
-        SimDeviceLine line;
-        speakOrvex(line, supportedSimProfiles().at(1)); // Tavro 20
-        QScopedPointer<QDevice> d(QDevice::createDevice(ConnectOptions(line.path()), 0, DevAddress()));
-        QVERIFY(d->connect(false));
-        QCOMPARE(d->protocol(), int(dev::Orvex));
-        QCOMPARE(d->serialSettings(), SerialSettings::withRate(9600));
-        QCOMPARE(d->address(), DevAddress(false, 1));
-        QCOMPARE(d->info(), DevInfo(1, 20, 1, 12, false));
-        QCOMPARE(line.droppedBytes(), 0);
-        QCOMPARE(rec.count(), 0);
-        d->disconnect();
-    }
 
-    // A silent line: one message, protocol and address back to "not set",
-    // the serial settings as they were; a later detection works again.
-    void failedDetectionThenSuccess()
-    {
-        RecordingPrinter rec;
-        SimDeviceLine line;
-        QScopedPointer<QDevice> d(QDevice::createDevice(ConnectOptions(line.path()), 0, DevAddress()));
-        const SerialSettings before(4800, 7, 2, 0);
-        d->setSerialSettings(before);
-        QVERIFY(!d->connect(false));
-        QVERIFY(d->isDisconnected());
-        QCOMPARE(d->protocol(), 0);
-        QCOMPARE(d->address(), DevAddress(true, 255));
-        QCOMPARE(d->serialSettings(), before);
-        QCOMPARE(countText(rec, NoConnection), 1);
-
-        speakModbus(line, supportedSimProfiles().at(3));
-        QVERIFY(d->connect(false));
-        QCOMPARE(d->protocol(), int(dev::Modbus));
-        QCOMPARE(d->serialSettings(), SerialSettings::withRate(19200));
-        QCOMPARE(d->address(), DevAddress(true, 17));
-        QCOMPARE(d->info().model, quint8(210));
-        QCOMPARE(countText(rec, NoConnection), 1);
-        d->disconnect();
-    }
 
     // Every supported model as the Modbus simulator reports it, connected
     // interactively: the highest supported firmware brings no warning.
@@ -144,7 +59,7 @@ private slots:
         RecordingPrinter rec;
         ModalRecorder boxes;
         SimDeviceLine line;
-        speakModbus(line, p);
+        line.speakModbus(p);
         QScopedPointer<QDevice> d(knownModbusDevice(line));
         QVERIFY(d->connect(true));
         QCOMPARE(d->info(), DevInfo(p.family, p.model, p.firmware, p.expectedProgram, p.battery));
@@ -183,7 +98,7 @@ private slots:
         RecordingPrinter rec;
         ModalRecorder recorder;
         SimDeviceLine line;
-        speakModbus(line, SimProfile{expected.family, model, firmware, expected.program, false, expected.program});
+        line.speakModbus(SimProfile{expected.family, model, firmware, expected.program, false, expected.program});
         QScopedPointer<QDevice> d(knownModbusDevice(line));
         QVERIFY(d->connect(true));
         QCOMPARE(d->info(), expected);
@@ -232,7 +147,7 @@ private slots:
         RecordingPrinter rec;
         ModalRecorder boxes;
         SimDeviceLine line;
-        speakModbus(line, supportedSimProfiles().at(3)); // Tavro 210 v10, program 12
+        line.speakModbus(supportedSimProfiles().at(3)); // Tavro 210 v10, program 12
         {
             auto l = line.lock();
             line.modbus().setHoldingRange(0, block);
@@ -272,7 +187,7 @@ private slots:
         RecordingPrinter rec;
         ModalRecorder boxes;
         SimDeviceLine line;
-        speakOrvex(line, SimProfile{1, model, firmware, 14, false, 14});
+        line.speakOrvex(SimProfile{1, model, firmware, 14, false, 14});
         QScopedPointer<QDevice> d(QDevice::createDevice(ConnectOptions(line.path()), dev::Orvex, DevAddress(false, 1)));
         d->setSerialSettings(SerialSettings::withRate(9600));
         QVERIFY(d->connect(false));
@@ -287,13 +202,13 @@ private slots:
         RecordingPrinter rec;
         ModalRecorder boxes;
         SimDeviceLine line;
-        speakModbus(line, supportedSimProfiles().at(4)); // Mirel 25
+        line.speakModbus(supportedSimProfiles().at(4)); // Mirel 25
         QScopedPointer<QDevice> d(knownModbusDevice(line));
         QVERIFY(d->connect(false));
         QCOMPARE(d->info(), DevInfo(2, 25, 1, 0, false));
         d->disconnect();
 
-        speakModbus(line, supportedSimProfiles().at(3)); // a Tavro 210 in its place
+        line.speakModbus(supportedSimProfiles().at(3)); // a Tavro 210 in its place
         QVERIFY(d->connect(false));
         QCOMPARE(d->info(), DevInfo(1, 210, 10, 12, false));
         d->disconnect();
@@ -317,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceConnect)
-#include "tst_deviceconnect.moc"
+QTEST_MAIN(TestDeviceIdentify)
+#include "tst_deviceidentify.moc"
