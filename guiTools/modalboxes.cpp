@@ -1,8 +1,10 @@
 #include "guiTools/modalboxes.h"
 
-#include <QInputDialog>
 #include <QAbstractButton>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace {
@@ -77,5 +79,60 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
     }
     if (ok && chosen)
         *chosen = item;
+    return ok;
+}
+
+bool ModalBoxes::yesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    if (hook()) {
+        Request r;
+        r.kind = YesNo;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        return hook()(r).accepted;
+    }
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ModalBoxes::information(QWidget *parent, const QString &title, const QString &text, const QString &iconPath)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Information;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        r.iconPath = iconPath;
+        hook()(r);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (!iconPath.isEmpty())
+        box.setIconPixmap(QPixmap(iconPath));
+    box.exec();
+}
+
+bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                         QString *entered)
+{
+    bool ok = false;
+    QString value;
+    if (hook()) {
+        Request r;
+        r.kind = TextInput;
+        r.parent = parent;
+        r.title = title;
+        r.text = label;
+        r.items = QStringList(text);
+        const Reply reply = hook()(r);
+        ok = reply.accepted;
+        value = reply.item;
+    } else {
+        value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    }
+    if (ok && entered)
+        *entered = value;
     return ok;
 }

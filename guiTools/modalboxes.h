@@ -13,20 +13,21 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice, Question };
+    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput };
 
     struct Request {
         Kind kind = Warning;
         QWidget *parent = nullptr;
         QString title;
         QString text;      // message of a box, label of a chooser
-        QStringList items; // choices of a chooser, buttons of a question
+        QStringList items; // choices of a chooser, buttons of a question; text input: the prefilled text
         int current = -1;  // preselected choice, -1 none
+        QString iconPath;  // information box: its picture, empty for the standard one
     };
 
     struct Reply {
-        bool accepted = false; // chooser: OK pressed
-        QString item;          // chooser: the chosen text; question: the button pressed
+        bool accepted = false; // chooser and text input: OK pressed; yes/no question: Yes
+        QString item;          // chooser: the chosen text; question: the button pressed; text input: the text
     };
 
     typedef std::function<Reply(const Request &)> Hook;
@@ -45,6 +46,16 @@ public:
     // Non-editable item chooser; true with *chosen set when OK was pressed.
     static bool getItem(QWidget *parent, const QString &title, const QString &label,
                         const QStringList &items, int current, QString *chosen);
+    // Question with the buttons Yes and No; true for Yes.
+    static bool yesNo(QWidget *parent, const QString &title, const QString &text);
+    // Information box with one OK button; the text may be rich text. With an
+    // icon path the box shows that picture instead of the standard one.
+    static void information(QWidget *parent, const QString &title, const QString &text,
+                            const QString &iconPath = QString());
+    // One-line text input prefilled with text; true with *entered set when OK
+    // was pressed.
+    static bool getText(QWidget *parent, const QString &title, const QString &label,
+                        const QString &text, QString *entered);
 };
 
 #endif

@@ -33,3 +33,8 @@ App *App::get()
         s_app.storeRelease(p);
     return p;
 }
+
+QString App::archiveViewerPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/tavroarc");
+}

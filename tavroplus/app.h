@@ -15,6 +15,10 @@ public:
     // The running App; null (after an assertion) when the application object
     // is missing or is not an App.
     static App *get();
+
+    // The archive viewer that the configurator starts: the program "tavroarc"
+    // in the configurator's own folder.
+    static QString archiveViewerPath();
 };
 
 #endif

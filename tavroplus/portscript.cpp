@@ -8,6 +8,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
 #include <QThread>
 
 namespace {
@@ -89,6 +93,9 @@ int playPortScript(const QString &fileName, int pauseMs)
                 playFrame(ref.get(), frameText);
             frameText.clear();
         }
+        // A frame followed only by comment lines ends with the file.
+        if (!frameText.isEmpty())
+            playFrame(ref.get(), frameText);
     }
 
     QThread::msleep(ulong(qMax(pauseMs, 0)));
@@ -99,13 +106,31 @@ int playPortScript(const QString &fileName, int pauseMs)
     return 0;
 }
 
+QString portScriptFile(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return QString();
+    const QString name = arguments.at(1);
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || !QFileInfo(name).isFile())
+        return QString();
+    return name;
+}
+
 int runPortScript(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QString fileName = portScriptFile(QCoreApplication::arguments());
+    if (fileName.isEmpty()) {
+        fprintf(stderr, "%s\n", portScriptUsage().toLocal8Bit().constData());
+        return -1;
+    }
     // The program's own settings (the line kind) and application log, as in
     // window mode; nothing of the window start-up runs.
     CommonApp::initServices();
-    if (argc < 2)
-        return -1;
-    return playPortScript(QString::fromLatin1(argv[1]));
+    return playPortScript(fileName);
+}
+
+QString portScriptUsage()
+{
+    return QString::fromUtf8("Использование: tavroplus [файл сценария порта]");
 }

@@ -138,8 +138,10 @@ void Port::finalize()
     lockIO();
     handOver(QThread::currentThread());
     readAll();
-    free();
+    // Closed while this thread owns the line: the last user may be a worker
+    // thread (a connect-all thread whose device did not answer).
     close();
+    free();
     m_tracker.finish();
     log()->add(PortStats::report(m_stats.compute(true)));
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaType>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +40,9 @@ private slots:
         QCOMPARE(QCoreApplication::organizationName(), CommonApp::organisationName());
         QVERIFY(QFile::exists(QStringLiteral(":app.png")));
         QVERIFY(!QApplication::windowIcon().isNull());
+        // The viewer is started from the configurator's own folder.
+        QCOMPARE(App::archiveViewerPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/tavroarc"));
+        QVERIFY(QFileInfo(App::archiveViewerPath()).isExecutable());
     }
 
     void commonServices()

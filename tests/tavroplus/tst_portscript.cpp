@@ -83,12 +83,24 @@ private slots:
         QVERIFY(log.contains(QString::fromLatin1(MbSimDevice::withCrc(bad).toHex(' ').toUpper())));
     }
 
-    // A frame followed only by comment lines up to the end is not sent; a
-    // script with only the port line opens the port and sends nothing.
+    // A frame followed only by comment lines up to the end of the script is
+    // sent when the file ends, like a frame on the last line.
+    void frameBeforeTrailingComments()
+    {
+        MbRtuServer server(1, 19200, 'N', 2);
+        server.setHolding(0, 42);
+        const QString path = writeScript(QStringLiteral("tail.txt"), server.clientPath().toLatin1() +
+                                                                        "\n01 03\n00 00 00 01\n# end\n; end\n");
+        const int before = portLog(server.clientPath()).count(QStringLiteral("--- OK ---"));
+        QCOMPARE(playPortScript(path, 0), 0);
+        QCOMPARE(server.frames(), QVector<QByteArray>({frame("010300000001")}));
+        QCOMPARE(portLog(server.clientPath()).count(QStringLiteral("--- OK ---")), before + 1);
+    }
+
+    // A script with only the port line opens the port and sends nothing.
     void nothingToSend_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("frame then comments") << QByteArray("01 03 00 00 00 01\n# end\n; end\n");
         QTest::newRow("port line only") << QByteArray();
         QTest::newRow("comments only") << QByteArray("# nothing\n");
     }
@@ -110,21 +122,45 @@ private slots:
         QCOMPARE(playPortScript(writeScript(QStringLiteral("empty.txt"), QByteArray()), 0), 0);
     }
 
-    // The program itself: any argument is a script; the pause at the end,
-    // and -1 as the exit code of a missing file.
+    // Only one plain argument naming an existing file is a script; an option
+    // (of Qt or any other), a second word or a missing file is not.
+    void scriptCommandLine()
+    {
+        const QString file = writeScript(QString::fromUtf8("сценарий порта.txt"), "COM1\n");
+        QCOMPARE(portScriptFile({QStringLiteral("tavroplus"), file}), file);
+        const QList<QStringList> refused = {
+            {QStringLiteral("tavroplus")},
+            {QStringLiteral("tavroplus"), m_dir.filePath(QStringLiteral("missing.txt"))},
+            {QStringLiteral("tavroplus"), QStringLiteral("-platform")},
+            {QStringLiteral("tavroplus"), QStringLiteral("-style"), QStringLiteral("fusion")},
+            {QStringLiteral("tavroplus"), file, file},
+            {QStringLiteral("tavroplus"), m_dir.path()},
+        };
+        for (const QStringList &args : refused)
+            QVERIFY2(portScriptFile(args).isEmpty(), qPrintable(args.join(QLatin1Char(' '))));
+    }
+
+    // The program itself: a refused command line gives the usage line and
+    // -1 at once; a script (with a non-ASCII name) is played, then the pause.
     void programExitCodes()
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tavroplus");
         QVERIFY(QFile::exists(program));
         QProcess p;
         p.setWorkingDirectory(m_dir.path());
-        p.start(program, {m_dir.filePath(QStringLiteral("missing.txt"))});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 255);
+        const QList<QStringList> refused = {{m_dir.filePath(QStringLiteral("missing.txt"))},
+                                            {QStringLiteral("-style"), QStringLiteral("fusion")}};
+        for (const QStringList &args : refused) {
+            p.start(program, args);
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 255);
+            QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(portScriptUsage()));
+        }
 
         MbRtuServer server(1, 19200, 'N', 2);
         server.setHolding(0, 42);
-        const QString path = writeScript(QStringLiteral("one.txt"), server.clientPath().toLatin1() + "\n01 03 00 00 00 01\n");
+        const QString path = writeScript(QString::fromUtf8("один кадр.txt"),
+                                         server.clientPath().toLatin1() + "\n01 03 00 00 00 01\n");
         QFile::remove(m_dir.filePath(QStringLiteral("log.txt"))); // this test process's own log
         QElapsedTimer t;
         t.start();
