@@ -64,16 +64,19 @@ public:
     bool hasReturnLimitTgMin(int i) const;
     bool hasGraphType(const GraphType &g) const;
 
-    // Reading the identification from a live device. These run queries of
-    // the query engine and are defined together with it, not in this file;
-    // flags of read: 1 shows a progress window, 2 reports a failure.
+    // Reading the identification from a live device (devinforead.cpp): a few
+    // read queries through the device. Flags of read: 1 shows a progress
+    // window, 2 reports a failure to the user.
     bool read(QDevice *d, int flags);
     bool identifyDevType(QDevice *d);
     bool readInfo(QDevice *d);
     bool readBattery(QDevice *d);
-    // Firmware warning boxes after an interactive connection; defined with
-    // the widgets that show them.
-    void warnFirmware();
+    // Firmware warnings after an interactive connection: outdated Tavro 210
+    // firmware, and firmware newer than this program supports. Boxes in the
+    // GUI thread, the thread's message printer elsewhere.
+    void warnFirmware() const;
+    // The archive viewer warns about newer firmware only.
+    static void setOutdatedFirmwareWarning(bool on);
 
     bool operator==(const DevInfo &o) const;
     bool operator!=(const DevInfo &o) const { return !(*this == o); }
