@@ -36,6 +36,16 @@ QString readErrorText(const QFile &file, const QDataStream &s)
     return QStringLiteral("Файл содержит неверные данные");
 }
 
+// A failed write or final flush may leave no reason of its own behind.
+QString writeErrorText(const QFileDevice &file)
+{
+    const QString text = file.errorString();
+    if (file.error() == QFileDevice::NoError || file.error() == QFileDevice::UnspecifiedError
+        || text == QStringLiteral("Unknown error"))
+        return QStringLiteral("Не удалось записать файл полностью");
+    return text;
+}
+
 } // namespace
 
 QDataStream &operator<<(QDataStream &s, const LogMetaData &h)
@@ -148,17 +158,13 @@ bool StateLog::saveToFile(const QString &path) const
     for (int k = 0; k < dataLength(); ++k)
         s << m_points.at(k);
     // The reason of a failed write is taken before commit() drops the file.
-    QString details;
     bool ok = s.status() == QDataStream::Ok && file.error() == QFileDevice::NoError;
+    QString details = writeErrorText(file);
     if (!ok) {
-        details = file.errorString();
         file.cancelWriting();
     } else if (!file.commit()) {
         ok = false;
-        // A failed final flush may leave no reason behind.
-        details = file.error() != QFileDevice::NoError && file.error() != QFileDevice::UnspecifiedError
-                      ? file.errorString()
-                      : QStringLiteral("Не удалось дописать файл до конца");
+        details = writeErrorText(file);
     }
     if (!ok) {
         GEH_SET_LAST_ERROR(QStringLiteral("Ошибка при сохранении документа"), details);

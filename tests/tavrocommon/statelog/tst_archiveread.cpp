@@ -64,6 +64,23 @@ QByteArray dumpText()
     return all;
 }
 
+// Read requests for the archive block; -1 when one leaves the block or
+// asks for more than 24 registers.
+int archiveReads(const MbSimDevice &sim)
+{
+    int n = 0;
+    for (const QByteArray &req : sim.requests()) {
+        const int start = (quint8(req.at(2)) << 8) | quint8(req.at(3));
+        const int count = (quint8(req.at(4)) << 8) | quint8(req.at(5));
+        if (quint8(req.at(1)) != 3 || start < simarchive::MbArchiveStart)
+            continue;
+        if (count > 24 || start + count > simarchive::MbArchiveStart + simarchive::MbArchiveRegisters)
+            return -1;
+        ++n;
+    }
+    return n;
+}
+
 std::unique_ptr<SimRig> modbusRig()
 {
     std::unique_ptr<SimRig> rig(new SimRig(DevInfo::Tavro, 210, 5, 12));
@@ -113,17 +130,7 @@ private slots:
             checkPoint(log.point(k), k, n);
         QVERIFY(qAbs(log.header().startTime.secsTo(kClock)) <= 5);
         QVERIFY(!log.header().extendedArchive);
-        int archiveReads = 0;
-        for (const QByteArray &req : rig->sim.requests()) {
-            const int start = (quint8(req.at(2)) << 8) | quint8(req.at(3));
-            if (quint8(req.at(1)) == 3 && start >= simarchive::MbArchiveStart && start < 16506) {
-                ++archiveReads;
-                const int count = (quint8(req.at(4)) << 8) | quint8(req.at(5));
-                QVERIFY(count <= 24);
-                QVERIFY(start + count <= simarchive::MbArchiveStart + simarchive::MbArchiveRegisters);
-            }
-        }
-        QCOMPARE(archiveReads, 678);
+        QCOMPARE(archiveReads(rig->sim), 678);
         QByteArray expected;
         for (int k = 0; k < n; ++k)
             expected += log.point(k).archiveLine();
@@ -143,7 +150,7 @@ private slots:
         QCOMPARE(log.dataLength(), 12);
         checkPoint(log.point(11), 11, 12);
         // Three blocks: the end mark lies in the third.
-        QCOMPARE(rig->sim.requests().count() > 0, true);
+        QCOMPARE(archiveReads(rig->sim), 3);
     }
 
     void emptyModbusArchive()
