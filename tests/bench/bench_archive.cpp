@@ -4,12 +4,21 @@
 // 19200 and 115200 baud (11 bits a character, 3.5-character gaps). Prints per
 // speed the wire-time lower bound, our time through each serial port kind,
 // libmodbus's time for the same blocks from the same device, and the ratios.
+// Then, per speed of --statelog-rates, the whole archive read as the program
+// does it (StateLog::read: chart-type words, the 678 blocks decoded into
+// 3250 points, the device clock, normalising and the dump) beside the wire
+// bound of its archive blocks.
 //
 //   bench_archive [--blocks N] [--kinds serilo,qt,serilo-port,qt-port] [--rates 9600,19200,115200]
+//                 [--statelog-rates 19200,115200]
 
 #include "fixtures/libmodbus/mbrtuserver.h"
 #include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/simarchive.h"
+
+#include "guiTools/modalboxes.h"
+#include "tavrocommon/statelog/statelog.h"
 
 #include "tavrocommon/query/basequery.h"
 #include "tavrocommon/device/devinfo.h"
@@ -134,6 +143,55 @@ qint64 readLibmodbus(const QString &path, const QVector<Block> &bs, int baud, bo
     return t.elapsed();
 }
 
+// A full archive of valid records (one every 10 minutes up to the device
+// clock) and the registers the archive reader reads besides it.
+void loadArchiveImage(MbSimDevice &sim)
+{
+    for (int r = 0; r < 300; ++r)
+        sim.setHolding(quint16(r), 0);
+    const QDateTime clock = QDateTime::currentDateTime();
+    simarchive::setMbClock(sim, {quint16(clock.time().second()), quint16(clock.time().minute()),
+                                 quint16(clock.time().hour()), quint16(clock.date().dayOfWeek() % 7 + 1),
+                                 quint16(clock.date().day()), quint16(clock.date().month()),
+                                 quint16(clock.date().year() % 100)});
+    const int n = kArchiveRegisters / 5;
+    QVector<quint16> words;
+    for (int k = 0; k < n; ++k) {
+        const QDateTime t = clock.addSecs(-600 * (n - k));
+        words += simarchive::mbRecord(t.date().day(), t.time().hour(), t.time().minute(),
+                                      {k % 90, 20, 30, 40, 50, 60}, 45, 30);
+    }
+    simarchive::setMbArchive(sim, words);
+}
+
+// The program's whole archive read through a serial port of the kind.
+qint64 readStateLog(const QString &path, int baud, int *points)
+{
+    Port *port = new Serilo(ConnectOptions(path));
+    qint64 ms = -1;
+    *points = 0;
+    if (port->open(false)) {
+        QDevice dev;
+        dev.setName(QStringLiteral("bench"));
+        dev.setProtocol(dev::Modbus);
+        dev.setSerialSettings(SerialSettings::withRate(baud));
+        dev.setAddress(DevAddress(true, 1));
+        dev.setDetectedInfo(DevInfo(DevInfo::Tavro, 210, 10, 12, false));
+        dev.setPort(port);
+        dev.setConnectStatus(QDevice::Connected);
+        StateLog log(StateLog::Archive);
+        QElapsedTimer t;
+        t.start();
+        const bool ok = log.read(&dev, false);
+        ms = t.elapsed();
+        *points = ok ? log.dataLength() : -1;
+        dev.setPort(nullptr);
+        port->close();
+    }
+    delete port;
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -143,6 +201,7 @@ int main(int argc, char *argv[])
     // serilo, qt: through read queries; serilo-port, qt-port: the port alone.
     QStringList kinds = {QStringLiteral("serilo"), QStringLiteral("qt"), QStringLiteral("serilo-port")};
     QList<int> rates = {9600, 19200, 115200};
+    QList<int> stateLogRates = {19200, 115200};
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--blocks"))
@@ -153,6 +212,10 @@ int main(int argc, char *argv[])
             rates.clear();
             for (const QString &r : args[i + 1].split(QLatin1Char(',')))
                 rates.append(r.toInt());
+        } else if (args[i] == QLatin1String("--statelog-rates")) {
+            stateLogRates.clear();
+            for (const QString &r : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                stateLogRates.append(r.toInt());
         }
     }
     QTemporaryDir dir; // port logs
@@ -200,6 +263,31 @@ int main(int argc, char *argv[])
                        .arg(ok ? QString() : QStringLiteral(" FAILED"));
         }
         report << row;
+    }
+    // The whole read of the program: every block of the archive.
+    if (!stateLogRates.isEmpty()) {
+        ModalBoxes::setHook([](const ModalBoxes::Request &) { return ModalBoxes::Reply(); });
+        {
+            auto l = line.lock();
+            loadArchiveImage(line.device());
+        }
+        const QVector<Block> all = blocks(1 << 30);
+        for (int baud : stateLogRates) {
+            line.setWireRate(baud);
+            const double bound = wireBoundMs(all, baud);
+            int points = 0;
+            const qint64 ms = readStateLog(line.path(), baud, &points);
+            report << QStringLiteral("%1 baud: StateLog::read of the full archive (%2 requests) %3 ms, "
+                                     "wire bound of its blocks %4 ms (%5 x bound), %6 points%7")
+                          .arg(baud, 6)
+                          .arg(all.size())
+                          .arg(ms)
+                          .arg(bound, 0, 'f', 0)
+                          .arg(ms / bound, 0, 'f', 3)
+                          .arg(points)
+                          .arg(points == kArchiveRegisters / 5 ? QString() : QStringLiteral(" FAILED"));
+        }
+        ModalBoxes::setHook(ModalBoxes::Hook());
     }
     // The figures, after the ports' own console lines.
     for (const QString &r : report)
