@@ -42,8 +42,8 @@ struct Setup {
                 reply.item = r.items.first();
             return reply;
         });
-        // The dump of a loaded archive goes under ./logs of a folder of our own.
-        QDir::setCurrent(dir.path());
+        // The working directory stays (libFuzzer writes its findings there);
+        // the dumps of loaded archives under ./logs are removed after each run.
         file = dir.filePath(QStringLiteral("input.tarc2"));
     }
 };
@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (k > 0)
                 require(log.point(k - 1).time < log.point(k).time, "points rise in time");
         }
-        QDir(QStringLiteral("logs")).removeRecursively();
+        QDir logs(QStringLiteral("logs"));
+        for (const QString &name : logs.entryList({QStringLiteral("archive_*.log")}, QDir::Files))
+            logs.remove(name);
     }
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -21,7 +20,6 @@ public:
 };
 
 struct Setup {
-    QTemporaryDir dir;
     Setup()
     {
         static int argc = 1;
@@ -32,7 +30,8 @@ struct Setup {
         geh::ErrorHandler::instance()->setLogFileName(
             QDir::temp().filePath(QStringLiteral("tavro-fuzz-no-such-dir-%1/app.log").arg(QCoreApplication::applicationPid())));
         ModalBoxes::setHook([](const ModalBoxes::Request &) { return ModalBoxes::Reply(); });
-        QDir::setCurrent(dir.path());
+        // The list is read from ./state/devlist under the working directory,
+        // which stays (libFuzzer writes its findings there).
         QDir().mkpath(QStringLiteral("state"));
     }
 };
