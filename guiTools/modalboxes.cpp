@@ -58,6 +58,33 @@ int ModalBoxes::question(QWidget *parent, const QString &title, const QString &t
     return added.indexOf(box.clickedButton());
 }
 
+int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
+                         const QStringList &buttons, const QList<Role> &roles)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Question;
+        r.parent = parent;
+        r.title = title;
+        r.text = text;
+        r.items = buttons;
+        r.roles = roles;
+        const Reply reply = hook()(r);
+        return reply.accepted ? buttons.indexOf(reply.item) : -1;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i < buttons.count(); ++i) {
+        const Role role = i < roles.count() ? roles.at(i) : RejectRole;
+        const QMessageBox::ButtonRole qtRole = role == AcceptRole ? QMessageBox::AcceptRole
+                                               : role == DestructiveRole ? QMessageBox::DestructiveRole
+                                                                         : QMessageBox::RejectRole;
+        added.append(box.addButton(buttons.at(i), qtRole));
+    }
+    box.exec();
+    return added.indexOf(box.clickedButton());
+}
+
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
                          const QStringList &items, int current, QString *chosen)
 {

@@ -2,6 +2,7 @@
 #define GUITOOLS_MODALBOXES_H
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -14,6 +15,8 @@ class QWidget;
 class ModalBoxes {
 public:
     enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput };
+    // Roles of the buttons of a question box with a question icon.
+    enum Role { AcceptRole, DestructiveRole, RejectRole };
 
     struct Request {
         Kind kind = Warning;
@@ -21,6 +24,7 @@ public:
         QString title;
         QString text;      // message of a box, label of a chooser
         QStringList items; // choices of a chooser, buttons of a question; text input: the prefilled text
+        QList<Role> roles; // roles of the buttons of a question asked with roles
         int current = -1;  // preselected choice, -1 none
         QString iconPath;  // information box: its picture, empty for the standard one
     };
@@ -43,6 +47,10 @@ public:
     // closed otherwise.
     static int question(QWidget *parent, const QString &title, const QString &text,
                         const QStringList &buttons, int defaultButton = 0);
+    // Question box (question icon) with the buttons in the given roles; the
+    // index of the button pressed, or -1 when the box was closed otherwise.
+    static int question(QWidget *parent, const QString &title, const QString &text,
+                        const QStringList &buttons, const QList<Role> &roles);
     // Non-editable item chooser; true with *chosen set when OK was pressed.
     static bool getItem(QWidget *parent, const QString &title, const QString &label,
                         const QStringList &items, int current, QString *chosen);

@@ -25,6 +25,10 @@ status=0
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
+  # Hand-made starting inputs of a target, when it has some.
+  if [ -d "$root/tests/fuzz/seeds/$t" ]; then
+    cp -n "$root/tests/fuzz/seeds/$t"/* "$corpus"/ 2>/dev/null || true
+  fi
   echo "fuzz: $t for ${per}s"
   if ! (cd "$build" && "$build/bin/$t" -max_total_time="$per" -print_final_stats=1 "$corpus" 2>&1 | tail -n 15); then
     echo "fuzz: $t FAILED"

@@ -334,10 +334,11 @@ void StateLog::removeDisorder()
     }
 }
 
-void StateLog::normalize()
+void StateLog::normalize(bool keepTimes)
 {
     removeRepeats();
-    resolveTimes();
+    if (!keepTimes)
+        resolveTimes();
     removeDisorder();
     updateBreaks();
     GEH_ASSERT(!devInfo().isNull());

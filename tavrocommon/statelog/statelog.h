@@ -94,7 +94,23 @@ public:
     bool merge(const StateLog &other);
     // Cleans up and dates a freshly read archive. GUI thread only: it may ask
     // the user about the dates and warn about a device without program.
-    void normalize();
+    // keepTimes leaves the full times of the points as they are (a loaded
+    // file has them) instead of resolving them from day, hour and minute.
+    void normalize(bool keepTimes = false);
+
+    // Reads the whole archive of a connected device (GUI thread): header,
+    // records, device clock as the start time, normalising and the dump.
+    // False, after telling the user, when nothing usable was read.
+    bool read(QDevice *device, bool showProgress);
+    bool readModbus(QDevice *device, bool showProgress);
+    bool readOrvex(QDevice *device, bool showProgress);
+    // Appends the points as text lines to ./logs/archive_yyyyMMdd_hh-mm.log.
+    void dump() const;
+
+    // The archive file (*.tarc2): version 5 written, 0 to 5 read. Failures
+    // are shown through the error handler; false then.
+    bool saveToFile(const QString &path) const;
+    bool loadFromFile(const QString &path);
     // Fills the log with a generated archive of 3250 points.
     void fillDemo(QDevice *device, LogMetaData *header);
 

@@ -1,0 +1,390 @@
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/device/smartdatastream.h"
+#include "tavrocommon/statelog/archivefile.h"
+#include "tavrocommon/statelog/statelog.h"
+
+#include "fixtures/modalrecorder.h"
+#include "fixtures/recordingprinter.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 2, 10), QTime(12, 30), Qt::LocalTime);
+
+// One point of a hand-made file.
+struct RawPoint {
+    QDateTime time;
+    double t[6];
+    double p[2];
+    quint16 failure[3];
+};
+
+RawPoint rawPoint(int k)
+{
+    RawPoint r;
+    r.time = kStart.addSecs(-3600 * (10 - k));
+    for (int i = 0; i < 6; ++i)
+        r.t[i] = 10 * k + i;
+    r.p[0] = 0.25 + k / 100.0;
+    r.p[1] = -80.0;
+    r.failure[0] = quint16(0x8001 + k);
+    r.failure[1] = 0x0002;
+    r.failure[2] = 0x4000;
+    return r;
+}
+
+// Bytes of a date-time as the Qt 5.5 stream writes it, put together by hand.
+void writeTime(QDataStream &s, const QDateTime &t)
+{
+    s << qint64(t.date().toJulianDay()) << quint32(t.time().msecsSinceStartOfDay()) << qint8(0);
+}
+
+// An archive file of the given version, written from the format description
+// field by field, not by the program's writer.
+QByteArray handMade(int version, int model, int firmware, int family, qint32 count, const QList<RawPoint> &points,
+                    qint16 chart0 = 0, qint16 mode0 = 0, bool cutLast = false)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::BigEndian);
+    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    s << qint32(version) << qint32(family) << qint8(model) << qint8(firmware) << qint32(12);
+    if (version > 3)
+        s << qint32(1) << chart0 << mode0 << qint16(1) << qint16(0);
+    writeTime(s, kStart);
+    s << count;
+    for (const RawPoint &r : points) {
+        writeTime(s, r.time);
+        for (double v : r.t)
+            s << v;
+        for (double v : r.p)
+            s << (version <= 2 ? v * 100 : v);
+        if (version > 4)
+            s << qint16(r.failure[0]) << qint16(r.failure[1]) << qint16(r.failure[2]);
+    }
+    if (cutLast)
+        bytes.chop(5);
+    return bytes;
+}
+
+QList<RawPoint> rawPoints(int n)
+{
+    QList<RawPoint> out;
+    for (int k = 0; k < n; ++k)
+        out << rawPoint(k);
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool samePoint(const StatePoint &a, const StatePoint &b)
+{
+    for (int i = 0; i < 6; ++i)
+        if (a.t[i] != b.t[i])
+            return false;
+    return a.time == b.time && a.p[0] == b.p[0] && a.p[1] == b.p[1] && a.failure == b.failure;
+}
+
+} // namespace
+
+class TestArchiveFile : public QObject {
+    Q_OBJECT
+    RecordingPrinter m_rec{RecordingPrinter::TempLog};
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC-3");
+        tzset();
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir::setCurrent(m_dir.path())); // the dump goes under ./logs
+        QCoreApplication::setApplicationName(QStringLiteral("Tavro Арх 2.0"));
+    }
+    void init() { m_rec.clear(); }
+
+    // Files put together from the format description read to the values
+    // stored, version by version.
+    void handMadeVersions_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("v0") << 0;
+        QTest::newRow("v2") << 2;
+        QTest::newRow("v3") << 3;
+        QTest::newRow("v4") << 4;
+        QTest::newRow("v5") << 5;
+    }
+    void handMadeVersions()
+    {
+        QFETCH(int, version);
+        ModalRecorder boxes;
+        // A Mirel 120 of firmware 2 keeps the extended archive.
+        const QString file = path(QStringLiteral("v%1.tarc2").arg(version));
+        QVERIFY(writeFile(file, handMade(version, 120, 2, DevInfo::Mirel, 3, rawPoints(3), 1, 0)));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        QCOMPARE(m_rec.count(), 0);
+        QCOMPARE(log.dataLength(), 3);
+        const LogMetaData &h = log.header();
+        QCOMPARE(h.devInfo.family, int(DevInfo::Mirel));
+        QCOMPARE(int(h.devInfo.model), 120);
+        QCOMPARE(h.devInfo.battery, version > 3);
+        QCOMPARE(h.startTime, kStart);
+        QCOMPARE(h.extendedArchive, version > 4);
+        QCOMPARE(int(h.returnTempChart[0]), version > 3 ? 1 : 0);
+        QCOMPARE(int(h.supplyEqualsSetMode[1]), 0);
+        for (int k = 0; k < 3; ++k) {
+            const RawPoint r = rawPoint(k);
+            const StatePoint &p = log.point(k);
+            QCOMPARE(p.time, r.time);
+            QCOMPARE(int(p.day), r.time.date().day());
+            QCOMPARE(int(p.hour), r.time.time().hour());
+            QCOMPARE(p.t[5], r.t[5]);
+            QVERIFY(qAbs(p.p[0] - r.p[0]) < 1e-12);
+            QCOMPARE(p.p[1], -80.0);
+            QCOMPARE(p.failure.words[0], version > 4 ? r.failure[0] : quint16(0));
+            QCOMPARE(p.failure.words[2], version > 4 ? r.failure[2] : quint16(0));
+        }
+    }
+
+    void model125ReadsAs120()
+    {
+        ModalRecorder boxes;
+        const QString file = path(QStringLiteral("m125.tarc2"));
+        QVERIFY(writeFile(file, handMade(5, 125, 2, DevInfo::Mirel, 1, rawPoints(1))));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        QCOMPARE(int(log.header().devInfo.model), 120);
+    }
+
+    void pressures_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("read");
+        QTest::newRow("v2 x100") << 2 << 45.0 << 0.45;
+        QTest::newRow("v2 zero") << 2 << 0.0 << -80.0;
+        QTest::newRow("v3 as is") << 3 << 0.45 << 0.45;
+        QTest::newRow("v5 negative") << 5 << -0.5 << -80.0;
+        QTest::newRow("v5 zero") << 5 << 0.0 << -80.0;
+        QTest::newRow("v5 not a number") << 5 << qQNaN() << -80.0;
+    }
+    void pressures()
+    {
+        QFETCH(int, version);
+        QFETCH(double, stored);
+        QFETCH(double, read);
+        ModalRecorder boxes;
+        RawPoint r = rawPoint(0);
+        // handMade multiplies by 100 for old versions; store the raw value.
+        r.p[0] = version <= 2 ? stored / 100 : stored;
+        const QString file = path(QStringLiteral("p.tarc2"));
+        QVERIFY(writeFile(file, handMade(version, 210, 5, DevInfo::Tavro, 1, {r})));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        QVERIFY(qAbs(log.point(0).p[0] - read) < 1e-12);
+    }
+
+    // Counts that disagree with the records, and cut records.
+    void counts_data()
+    {
+        QTest::addColumn<qint32>("count");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("points"); // -1: the load fails
+        QTest::newRow("100 says, 60 there") << qint32(100) << 60 << false << 60;
+        QTest::newRow("0xFFFFFFFF says, 3 there") << qint32(-1) << 3 << false << 3;
+        QTest::newRow("0x7FFFFFFF says, 3 there") << qint32(0x7FFFFFFF) << 3 << false << 3;
+        QTest::newRow("2 says, 3 there") << qint32(2) << 3 << false << 2;
+        QTest::newRow("cut record") << qint32(3) << 3 << true << -1;
+        QTest::newRow("cut record, huge count") << qint32(-1) << 3 << true << -1;
+    }
+    void counts()
+    {
+        QFETCH(qint32, count);
+        QFETCH(int, records);
+        QFETCH(bool, cut);
+        QFETCH(int, points);
+        ModalRecorder boxes;
+        const QString file = path(QStringLiteral("count.tarc2"));
+        QList<RawPoint> raw;
+        for (int k = 0; k < records; ++k) {
+            RawPoint r = rawPoint(k % 10);
+            r.time = kStart.addSecs(-60 * (records - k));
+            raw << r;
+        }
+        QVERIFY(writeFile(file, handMade(5, 210, 5, DevInfo::Tavro, count, raw, 0, 0, cut)));
+        StateLog log(StateLog::Archive);
+        // An allocation by the count (0xFFFFFFFF records) would abort under
+        // the address sanitizer's allocation limit long before this returns.
+        const bool ok = log.loadFromFile(file);
+        if (points < 0) {
+            QVERIFY(!ok);
+            QCOMPARE(m_rec.last().text, QStringLiteral("Ошибка при открытии документа"));
+            QCOMPARE(log.dataLength(), 0);
+        } else {
+            QVERIFY(ok);
+            QCOMPARE(m_rec.count(), 0);
+            QCOMPARE(log.dataLength(), points);
+        }
+    }
+
+    void refusedFiles()
+    {
+        ModalRecorder boxes;
+        StateLog log(StateLog::Archive);
+        QVERIFY(!log.loadFromFile(path(QStringLiteral("missing.tarc2"))));
+        QCOMPARE(m_rec.last().text, QStringLiteral("Не удалось открыть файл"));
+
+        const QString v6 = path(QStringLiteral("v6.tarc2"));
+        QVERIFY(writeFile(v6, handMade(6, 210, 5, DevInfo::Tavro, 1, rawPoints(1))));
+        m_rec.clear();
+        QVERIFY(!log.loadFromFile(v6));
+        QCOMPARE(m_rec.count(), 1);
+        QVERIFY(m_rec.last().text.startsWith(QStringLiteral("Данный файл, скорее всего, сохранен программой более поздней версии.")));
+        QVERIFY(m_rec.last().text.contains(QStringLiteral("\"Tavro Арх 2.0\"")));
+
+        const QString empty = path(QStringLiteral("empty.tarc2"));
+        QVERIFY(writeFile(empty, handMade(5, 210, 5, DevInfo::Tavro, 0, {})));
+        m_rec.clear();
+        QVERIFY(!log.loadFromFile(empty));
+        QCOMPARE(m_rec.count(), 0);
+        QCOMPARE(boxes.requests.count(), 1);
+        QCOMPARE(boxes.lastText(), QStringLiteral("Данный архив не содержит ни одной записи, поэтому не будет отображён"));
+
+        const QString header = path(QStringLiteral("header.tarc2"));
+        QVERIFY(writeFile(header, handMade(5, 210, 5, DevInfo::Tavro, 0, {}).left(10)));
+        QVERIFY(!log.loadFromFile(header));
+        QCOMPARE(m_rec.last().text, QStringLiteral("Ошибка при открытии документа"));
+    }
+
+    // Save then load gives the same log; the file starts as the format says;
+    // the chart words are stored as truth values; stored times are kept.
+    void saveAndLoad()
+    {
+        ModalRecorder boxes;
+        StateLog log(StateLog::Archive);
+        log.header().devInfo = DevInfo(DevInfo::Mirel, 120, 2, 12, true);
+        log.header().startTime = kStart;
+        log.header().returnTempChart[0] = 255;
+        log.header().supplyEqualsSetMode[0] = 255;
+        log.header().returnTempChart[1] = 255;
+        log.header().supplyEqualsSetMode[1] = 0;
+        QList<StatePoint> points;
+        for (int k = 0; k < 50; ++k) {
+            StatePoint p;
+            // 3 hours apart over several days: day, hour and minute alone
+            // would not place these.
+            p.setTime(kStart.addSecs(-3600 * 3 * (50 - k) - 17));
+            p.t[0] = k - 20.5;
+            p.t[3] = -80.0;
+            p.p[0] = 1.25;
+            p.p[1] = -80.0;
+            p.failure = FailureCode(quint16(k), 0xFFFF, 0x8000);
+            points << p;
+        }
+        log.setPoints(points);
+        const QString file = path(QStringLiteral("round.tarc2"));
+        QVERIFY(log.saveToFile(file));
+        QCOMPARE(m_rec.count(), 0);
+        const QByteArray bytes = readFile(file);
+        QCOMPARE(bytes.left(4), QByteArray::fromHex("00000005"));
+        QCOMPARE(bytes.mid(4, 4 + 1 + 1 + 4 + 4 + 8), QByteArray::fromHex("00000002" "78" "02" "0000000c" "00000001"
+                                                                        "0000" "0001" "0001" "0000"));
+
+        StateLog back(StateLog::Archive);
+        QVERIFY(back.loadFromFile(file));
+        QCOMPARE(boxes.requests.count(), 0); // no date question
+        QCOMPARE(back.dataLength(), log.dataLength());
+        for (int k = 0; k < log.dataLength(); ++k)
+            QVERIFY2(samePoint(back.point(k), log.point(k)), qPrintable(QString::number(k)));
+        QCOMPARE(back.header().devInfo, log.header().devInfo);
+        QCOMPARE(back.header().startTime, kStart);
+        QCOMPARE(int(back.header().returnTempChart[0]), 0);
+        QCOMPARE(int(back.header().supplyEqualsSetMode[0]), 1);
+        QCOMPARE(int(back.header().returnTempChart[1]), 1);
+        QCOMPARE(int(back.header().supplyEqualsSetMode[1]), 0);
+        QVERIFY(back.header().extendedArchive);
+
+        // Saving the loaded log again gives the same bytes.
+        const QString again = path(QStringLiteral("again.tarc2"));
+        QVERIFY(back.saveToFile(again));
+        QCOMPARE(readFile(again), bytes);
+    }
+
+    // A load writes the dump: one line per point.
+    void loadWritesDump()
+    {
+        ModalRecorder boxes;
+        QDir(QStringLiteral("logs")).removeRecursively();
+        const QString file = path(QStringLiteral("dump.tarc2"));
+        QVERIFY(writeFile(file, handMade(5, 210, 5, DevInfo::Tavro, 2, rawPoints(2))));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        const QStringList dumps = QDir(QStringLiteral("logs")).entryList({QStringLiteral("archive_*.log")});
+        QCOMPARE(dumps.count(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^archive_\\d{8}_\\d\\d-\\d\\d\\.log$")).match(dumps.at(0)).hasMatch());
+        const QByteArray text = readFile(QStringLiteral("logs/") + dumps.at(0));
+        QCOMPARE(text, log.point(0).archiveLine() + log.point(1).archiveLine());
+        QVERIFY(text.startsWith("day=10 h=2 m=30 t1=0 t2=1 t3=2 t4=3 t5=4 t6=5 p1=0.25 p2=-80 error=0x8001\n"));
+    }
+
+    // A save that cannot finish (the file size limit cuts its writes off)
+    // leaves the archive it would have replaced as it was.
+    void interruptedSaveKeepsOldFile()
+    {
+        ModalRecorder boxes;
+        StateLog small(StateLog::Archive);
+        small.header().devInfo = DevInfo(DevInfo::Tavro, 210, 5, 12, false);
+        small.setPoints({StatePoint()});
+        const QString file = path(QStringLiteral("keep.tarc2"));
+        QVERIFY(small.saveToFile(file));
+        const QByteArray before = readFile(file);
+
+        StateLog big(StateLog::Archive);
+        big.header().devInfo = small.header().devInfo;
+        QList<StatePoint> many;
+        for (int k = 0; k < 3000; ++k)
+            many << StatePoint();
+        big.setPoints(many);
+
+        struct rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit cap = old;
+        cap.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &cap), 0);
+        const bool saved = big.saveToFile(file);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!saved);
+        QCOMPARE(m_rec.last().text, QStringLiteral("Ошибка при сохранении документа"));
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.tarc2*")}), QStringList{QStringLiteral("keep.tarc2")});
+
+        m_rec.clear();
+        QVERIFY(!big.saveToFile(path(QStringLiteral("no/such/folder/x.tarc2"))));
+        QCOMPARE(m_rec.last().text, QStringLiteral("Не удалось открыть файл"));
+    }
+};
+
+QTEST_MAIN(TestArchiveFile)
+#include "tst_archivefile.moc"
