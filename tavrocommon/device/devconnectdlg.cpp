@@ -118,7 +118,6 @@ DevConnectDlg::DevConnectDlg(const QStringList *names, const QString &name)
     m_layout->addRow(QString(), m_detailsButton);
     m_layout->addRow(QStringLiteral("П&ротокол:"), m_protocol);
     m_layout->addRow(QStringLiteral("&Скорость:"), m_rate);
-    m_rate->setMinimumWidth(200);
     m_layout->addRow(QString(), m_universal);
     m_layout->addRow(QString(), m_warning);
     m_layout->addRow(QStringLiteral("&Адрес устройства:"), m_mbAddress);
@@ -227,6 +226,8 @@ void DevConnectDlg::loadSettings()
     m_rate->addItem(QStringLiteral("9600 бод (заводская уставка для протокола \"Orvex\")"), 9600);
     m_rate->addItem(QStringLiteral("19200 бод (заводская уставка для Modbus)"), 19200);
     m_rate->setCurrentIndex(rate == 9600 ? 0 : 1);
+    // Two fixed entries: the combo shows them in full.
+    m_rate->setMinimumWidth(m_rate->QComboBox::sizeHint().width() + 2 * m_rate->fontMetrics().averageCharWidth());
     m_protocol->addItem(QStringLiteral("Orvex (RS-232)"), kOrvex);
     m_protocol->addItem(QStringLiteral("ModBus RTU (RS-485)"), kModbus);
     m_protocol->setCurrentData(protocol);
