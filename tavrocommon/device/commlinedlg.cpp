@@ -141,6 +141,8 @@ void CommLineDlg::updateControls()
     m_addressLabel->setVisible(t == CommSettings::Tcp);
     m_port->setVisible(t == CommSettings::Tcp);
     m_portLabel->setVisible(t == CommSettings::Tcp);
+    // The form of a TCP line is shorter: leave no empty space below it.
+    adjustSize();
 }
 
 // Another line of the connections folder already has the name. An edited
