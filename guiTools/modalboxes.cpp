@@ -34,55 +34,64 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
-int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
-                         const QStringList &buttons, int defaultButton)
+namespace {
+
+QMessageBox::ButtonRole qtRole(ModalBoxes::Role role)
+{
+    switch (role) {
+    case ModalBoxes::AcceptRole: return QMessageBox::AcceptRole;
+    case ModalBoxes::DestructiveRole: return QMessageBox::DestructiveRole;
+    case ModalBoxes::RejectRole: break;
+    }
+    return QMessageBox::RejectRole;
+}
+
+// A box with the given buttons in their roles (a button without a role
+// rejects); the index of the button pressed, or -1 when the box was closed
+// otherwise. The hook sees the buttons, their roles and the default button.
+int askButtons(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+               const QStringList &buttons, const QList<ModalBoxes::Role> &roles, int defaultButton,
+               bool rolesGiven)
 {
     if (hook()) {
-        Request r;
-        r.kind = Question;
+        ModalBoxes::Request r;
+        r.kind = ModalBoxes::Question;
         r.parent = parent;
         r.title = title;
         r.text = text;
         r.items = buttons;
+        if (rolesGiven)
+            r.roles = roles;
         r.current = defaultButton;
-        const Reply reply = hook()(r);
+        const ModalBoxes::Reply reply = hook()(r);
         return reply.accepted ? buttons.indexOf(reply.item) : -1;
     }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton *> added;
     for (int i = 0; i < buttons.count(); ++i)
-        added.append(box.addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        added.append(box.addButton(buttons.at(i), qtRole(i < roles.count() ? roles.at(i) : ModalBoxes::RejectRole)));
     if (defaultButton >= 0 && defaultButton < added.count())
         box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
     box.exec();
     return added.indexOf(box.clickedButton());
 }
 
+} // namespace
+
+int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
+                         const QStringList &buttons, int defaultButton)
+{
+    // The first button accepts, the others reject.
+    QList<Role> roles;
+    for (int i = 0; i < buttons.count(); ++i)
+        roles.append(i == 0 ? AcceptRole : RejectRole);
+    return askButtons(QMessageBox::Warning, parent, title, text, buttons, roles, defaultButton, false);
+}
+
 int ModalBoxes::question(QWidget *parent, const QString &title, const QString &text,
                          const QStringList &buttons, const QList<Role> &roles)
 {
-    if (hook()) {
-        Request r;
-        r.kind = Question;
-        r.parent = parent;
-        r.title = title;
-        r.text = text;
-        r.items = buttons;
-        r.roles = roles;
-        const Reply reply = hook()(r);
-        return reply.accepted ? buttons.indexOf(reply.item) : -1;
-    }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QList<QAbstractButton *> added;
-    for (int i = 0; i < buttons.count(); ++i) {
-        const Role role = i < roles.count() ? roles.at(i) : RejectRole;
-        const QMessageBox::ButtonRole qtRole = role == AcceptRole ? QMessageBox::AcceptRole
-                                               : role == DestructiveRole ? QMessageBox::DestructiveRole
-                                                                         : QMessageBox::RejectRole;
-        added.append(box.addButton(buttons.at(i), qtRole));
-    }
-    box.exec();
-    return added.indexOf(box.clickedButton());
+    return askButtons(QMessageBox::Question, parent, title, text, buttons, roles, -1, true);
 }
 
 bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &label,
