@@ -76,7 +76,9 @@ bool DemoData::copyLoopParams(QDevice *d, int loopNo, ds::PGParams &out)
     if (!GEH_CHECK(loopNo != RelayLoop))
         return false;
     MutexAutoLock lock(&g_mutex);
-    GEH_ASSERT(!d->info().loops().circuitType(loopNo).isUndefined());
+    if (d->info().loops().circuitType(loopNo).isUndefined())
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT,
+                                                    QStringLiteral("!d->info().loops()[loopNo].isUndefined()"));
     assign(&out, loopParams(d, loopNo), loopNo);
     return true;
 }

@@ -266,7 +266,9 @@ void WeekTimeTable::setTime(int day, int i, const QTime &t)
     if (!validIndex(day, i) || !GEH_CHECK(t.isValid()))
         return;
     quint16 &e = m_data[day * 2 + i];
-    e = quint16((e & 3) | (t.hour() * 8) | ((t.minute() * 4) / 30));
+    // Only the half hour is kept (minutes 30 and more set bit 2): other
+    // minutes must not spill into the value bits.
+    e = quint16((e & 3) | (t.hour() * 8) | ((t.minute() / 30) * 4));
 }
 
 void WeekTimeTable::dump() const

@@ -189,4 +189,11 @@ private:
     qint32 m_reserved = 0;
 };
 
+// The device record of the device list (devlistprovider.cpp): demo flag,
+// name, serial settings, connect options, protocol, address, reserved word,
+// uuid and identification (the detected one when there is one). The reader
+// follows the file version of the SmartDataStream it reads from.
+QDataStream &operator<<(QDataStream &s, const QDevice &v);
+QDataStream &operator>>(QDataStream &s, QDevice &v);
+
 #endif

@@ -58,7 +58,9 @@ void DoubleRelay::bind(BaseQuery &q)
 {
     debugOut(QStringLiteral("*** bind: %1").arg(QLatin1String(typeid(DoubleRelay).name())));
     q.beginBlock(QStringLiteral("doubleRelay"));
-    GEH_ASSERT(q.device()->info().loops().circuitCount() == 1);
+    if (q.device()->info().loops().circuitCount() != 1)
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT,
+                                                    QStringLiteral("q.dev()->info().loops().count() == 1"));
     word(q, 12, 0, m_backupPump);
     word(q, 11, 0, m_mainPump);
     word(q, 134, 0, m_backupRunSensor);

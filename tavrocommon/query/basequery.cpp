@@ -258,9 +258,11 @@ bool BaseQuery::sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, boo
                 return false;
             case ResponseAnalyzer::Ok:
                 port->stats().addEvent(EvAnswered, int(timer.elapsed()), request, true);
+                // A write's answer carries no values (a multi-register write
+                // answers with its start and count only).
                 if (modbus && (item.function == MbCmd::ReadCoils || item.function == MbCmd::ReadDiscrete))
                     item.data.applyModbusBits(a.data());
-                else
+                else if (item.kind != QueryKind::Write)
                     item.data.applyResults(a.data(), m_device->protocol());
                 return true;
             case ResponseAnalyzer::PreviousAnswer:

@@ -110,6 +110,10 @@ private slots:
         QCOMPARE(t.m_data[7], quint16(0x0096));
         QCOMPARE(t.time(3, 1), QTime(18, 30));
         QCOMPARE(t.value(3, 1), 2);
+        t.setTime(3, 1, QTime(7, 15));    // minutes below the half hour never reach the value bits
+        QCOMPARE(t.m_data[7], quint16(0x003A));
+        t.setTime(3, 1, QTime(7, 45));
+        QCOMPARE(t.m_data[7], quint16(0x003E));
         t.m_data[0] = 0xFF96;
         t.setValue(0, 0, 1);
         QCOMPARE(t.m_data[0], quint16(0x0095));
