@@ -161,7 +161,9 @@ bool saveDeviceList(const QList<QDevice *> &devices)
         d->uuid();
         s << *d;
     }
-    bool ok = s.status() == QDataStream::Ok;
+    // The buffered tail goes out here: a failure of this last write is not
+    // always seen by commit(), which would then put a cut list in place.
+    bool ok = s.status() == QDataStream::Ok && file.flush();
     if (!ok)
         file.cancelWriting();
     ok = file.commit() && ok;

@@ -10,7 +10,6 @@
 #include "tavrocommon/device/logmetadata.h"
 #include "tavrocommon/device/qdevice.h"
 #include "tavrocommon/link/port.h"
-#include "tavrocommon/query/unlockword.h"
 
 #include <QtTest>
 
@@ -48,12 +47,7 @@ class TestQDevice : public QObject {
     // A Modbus device of the profile on its own line at 19200 baud, number 17.
     static QDevice *lineDevice(SimDeviceLine &line, const SimProfile &p)
     {
-        {
-            auto l = line.lock();
-            line.modbus().setSlaveId(17);
-            applyProfile(line.modbus(), p, modbusUnlockWord());
-        }
-        line.setSpeaks(SimDeviceLine::Modbus, 19200);
+        line.speakModbus(p, 17);
         QDevice *d = QDevice::createDevice(ConnectOptions(line.path()), dev::Modbus, DevAddress(true, 17));
         d->setName(QStringLiteral("тест"));
         d->setSerialSettings(SerialSettings::withRate(19200));
