@@ -7,6 +7,7 @@
 #include "tavrocommon/query/unlockword.h"
 
 #include <QAbstractSocket>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMetaType>
 
@@ -25,13 +26,18 @@ QString CommonApp::organisationName()
 
 void CommonApp::initApplication()
 {
-    setOrganizationName(organisationName());
+    initServices();
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+}
+
+void CommonApp::initServices()
+{
+    QCoreApplication::setOrganizationName(organisationName());
     SmartSettings::setFileName(QStringLiteral("conf.ini"));
     // Without its folder the log would drop every record until a port log
     // happens to create it.
     QDir().mkpath(QStringLiteral("./logs"));
     geh::ErrorHandler::instance()->setLogFileName(QStringLiteral("./logs/app.log"));
-    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
 }
 
 bool CommonApp::init()

@@ -20,6 +20,10 @@ public:
     bool init() override;
 
     static QString organisationName();
+    // What every run of a program needs, with or without a window: the
+    // organisation name, the settings file and the application log. Also
+    // for a plain core application (the configurator's port-script mode).
+    static void initServices();
 };
 
 #endif

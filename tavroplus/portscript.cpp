@@ -1,5 +1,6 @@
 #include "tavroplus/portscript.h"
 
+#include "tavrocommon/commonapp.h"
 #include "tavrocommon/query/crc.h"
 #include "tavrocommon/link/port.h"
 #include "tavrocommon/link/portregistry.h"
@@ -101,6 +102,9 @@ int playPortScript(const QString &fileName, int pauseMs)
 int runPortScript(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The program's own settings (the line kind) and application log, as in
+    // window mode; nothing of the window start-up runs.
+    CommonApp::initServices();
     if (argc < 2)
         return -1;
     return playPortScript(QString::fromLatin1(argv[1]));

@@ -6,7 +6,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSettings>
+#include <QTextCodec>
 
 #include <algorithm>
 
@@ -24,6 +26,40 @@ void showError(const QString &text, const QString &details = QString())
 QString readError(const QString &path)
 {
     return QString::fromUtf8("Не удалось прочесть параметры соединения из файла %1").arg(path);
+}
+
+// The value of key in section [group] of the INI file at path exactly as
+// written on its line (Windows-1251); null when there is no such line.
+QString rawIniValue(const QString &path, const QString &group, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QString line = codec->toUnicode(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inGroup = line.mid(1, line.size() - 2).trimmed() == group;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inGroup && eq > 0 && line.left(eq).trimmed() == key)
+            return line.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+// A text setting of a connection file. An unquoted value with commas, as a
+// hand-edited file has it ("AT+CBST=71,0,1", "Boiler, house 2"), is read by
+// QSettings as a list: it is taken back as the text of its line.
+QString textValue(const QSettings &ini, const QString &key)
+{
+    const QVariant v = ini.value(QStringLiteral("Main/") + key);
+    if (v.type() != QVariant::StringList)
+        return v.toString();
+    const QString raw = rawIniValue(ini.fileName(), QStringLiteral("Main"), key);
+    return raw.isNull() ? v.toStringList().join(QStringLiteral(", ")) : raw;
 }
 
 } // namespace
@@ -81,9 +117,9 @@ bool CommSettings::loadFromFile(const QString &path)
         showError(readError(path), QString::fromUtf8("Неверный тип соединения"));
         return false;
     }
-    name = ini.value(QStringLiteral("Main/Name")).toString();
+    name = textValue(ini, QStringLiteral("Name"));
     if (type == Tcp) {
-        hostAddress = ini.value(QStringLiteral("Main/HostAddress")).toString();
+        hostAddress = textValue(ini, QStringLiteral("HostAddress"));
         const QString portText = ini.value(QStringLiteral("Main/TcpPort"), 0).toString();
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
@@ -92,8 +128,8 @@ bool CommSettings::loadFromFile(const QString &path)
         }
         tcpPort = quint16(port);
     } else {
-        number = ini.value(QStringLiteral("Main/Number")).toString();
-        initStr = ini.value(QStringLiteral("Main/InitStr")).toString();
+        number = textValue(ini, QStringLiteral("Number"));
+        initStr = textValue(ini, QStringLiteral("InitStr"));
         serial.load(ini);
     }
     if (name.isEmpty() || ini.status() != QSettings::NoError) {

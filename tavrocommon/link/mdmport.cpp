@@ -23,10 +23,12 @@ QString simplifiedText(const QByteArray &bytes)
     return QString::fromUtf8(b).simplified();
 }
 
-// Commands that carry a secret that must never reach a log.
+// Commands that carry a secret that must never reach a log: the SIM PIN,
+// and the passwords of changing a PIN and of a facility lock.
 bool isSecret(const QByteArray &command)
 {
-    return command.toUpper().contains("+CPIN");
+    const QByteArray upper = command.toUpper();
+    return upper.contains("+CPIN") || upper.contains("+CPWD") || upper.contains("+CLCK");
 }
 
 // Final result codes after which no other answer will come.

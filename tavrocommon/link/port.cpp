@@ -86,15 +86,25 @@ void Port::handOver(QThread *t)
         emit threadChange(sub, t);
 }
 
+// The kind's setup works on its I/O object, which only the thread that owns
+// it may touch, so the calling thread takes the port first; a failed setup
+// gives it back to the application's thread.
 bool Port::attach(QThread *t, const SerialSettings &s)
 {
     lockIO();
+    handOver(QThread::currentThread());
     if (!setup(s)) {
+        handOver(applicationThread());
         m_io.release();
         return false;
     }
     handOver(t);
     return true;
+}
+
+void Port::toApplicationThread()
+{
+    handOver(applicationThread());
 }
 
 void Port::free()

@@ -20,9 +20,10 @@ class QThread;
 //   caller thread:  attach(queryThread, settings), then start the thread
 //   query thread:   write / waitForReadyRead / readAll ..., then free()
 //
-// attach() takes the semaphore (waiting while processing events) and moves
-// the port and its I/O object to the query thread; free() moves them back
-// and releases the semaphore.
+// attach() takes the semaphore (waiting while processing events), takes the
+// port into the calling thread to apply the settings there, and moves the
+// port and its I/O object to the query thread; free() moves them back and
+// releases the semaphore.
 class Port : public QObject, public QSharedData {
     Q_OBJECT
 public:
@@ -51,6 +52,11 @@ public:
     // interactive allows a progress window where the kind has one.
     virtual bool open(bool interactive) = 0;
     virtual void close() = 0;
+
+    // Gives a port made by another thread to the application's thread, where
+    // ports live between exchanges, so that a line never stays with a thread
+    // that may end. Called by the thread that owns the port.
+    void toApplicationThread();
 
     // Takes the I/O semaphore, sleeping 1 ms between tries and processing
     // the calling thread's events, without time limit.

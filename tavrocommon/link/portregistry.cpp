@@ -40,7 +40,19 @@ Port *PortRegistry::create(const ConnectOptions &options)
     for (;;) {
         {
             QMutexLocker lock(&mutex);
-            if (!busy.contains(name)) {
+            const auto owner = busy.constFind(name);
+            if (owner != busy.constEnd() && owner.value() == QThread::currentThread()) {
+                // Re-entered while this very thread opens or closes the
+                // line further down its stack: waiting here would never end.
+                lock.unlock();
+                GEH_SET_LAST_ERROR(QStringLiteral("Порт %1 сейчас открывается или закрывается, "
+                                                  "подключение к нему не выполнено. Повторите попытку позже")
+                                       .arg(name),
+                                   QString());
+                GEH_SHOW_LAST_ERROR();
+                return nullptr;
+            }
+            if (owner == busy.constEnd()) {
                 for (auto it = map.begin(); it != map.end(); ++it) {
                     if (it.key()->options().portName() != name)
                         continue;
@@ -54,7 +66,7 @@ Port *PortRegistry::create(const ConnectOptions &options)
                     ++it.value();
                     return it.key();
                 }
-                busy.insert(name);
+                busy.insert(name, QThread::currentThread());
                 break;
             }
         }
@@ -82,6 +94,10 @@ Port *PortRegistry::create(const ConnectOptions &options)
     if (!ok) {
         delete port;
         port = nullptr;
+    } else if (port->thread() != Port::applicationThread()) {
+        // Opened by a worker (a connecter thread) that may end before the
+        // line's first exchange: the port lives in the application's thread.
+        port->toApplicationThread();
     }
     QMutexLocker lock(&mutex);
     busy.remove(name);
@@ -103,7 +119,7 @@ void PortRegistry::remove(Port *port)
             return;
         map.remove(port);
         name = port->options().portName();
-        busy.insert(name);
+        busy.insert(name, QThread::currentThread());
     }
     port->finalize();
     delete port;

@@ -5,10 +5,10 @@
 
 #include <QMap>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 
 class Port;
+class QThread;
 
 // The process-wide registry of open ports: one port per line, shared by all
 // devices on it, opened by the first user and finalized after the last.
@@ -17,7 +17,9 @@ class Port;
 // closes (a modem dial takes up to a minute and a half) nor while events are
 // processed. A line being opened or closed is marked busy meanwhile; other
 // callers for that line wait (processing events) until it is settled, so one
-// line never gets two ports.
+// line never gets two ports. A caller re-entered from an event handler of the
+// very thread that is opening or closing the line cannot wait for itself: it
+// is refused with an error at once.
 class PortRegistry {
 public:
     static PortRegistry *instance();
@@ -40,7 +42,7 @@ private:
 
     QMutex mutex;
     QMap<Port *, int> map;
-    QSet<QString> busy; // lines being opened or closed
+    QMap<QString, QThread *> busy; // lines being opened or closed, by whom
 };
 
 // A device's reference to its shared port.

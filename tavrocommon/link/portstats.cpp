@@ -28,6 +28,10 @@ ValueStats ValueStats::of(const QVector<int> &values)
 
 void PortStats::addEvent(int status, int ms, const QByteArray &request, bool finished)
 {
+    if (request != m_lastRequest) {
+        m_prevRunStart = m_runStart;
+        m_runStart = m_events.size();
+    }
     if (request != m_lastRequest || m_groupClosed) {
         m_lastRequest = request;
         m_toggle = 1 - m_toggle;
@@ -51,10 +55,14 @@ void PortStats::addLate()
         geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("events[i].isOK()"));
         return;
     }
+    // Identical polls form groups of their own, but a late answer may belong
+    // to any send of the request: the walk may cross into older groups of
+    // the same run of identical sends, never into another request.
+    const int runStart = i >= m_runStart ? m_runStart : i >= m_prevRunStart ? m_prevRunStart : -1;
     const int toggle = m_events.at(i) & ToggleBit;
     for (int j = i; j >= 0; --j) {
         const quint16 e = m_events.at(j);
-        if ((e & ToggleBit) != toggle) {
+        if (runStart >= 0 ? j < runStart : (e & ToggleBit) != toggle) {
             GEH_ASSERT(0);
             return;
         }

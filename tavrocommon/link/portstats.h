@@ -48,7 +48,8 @@ public:
     enum { TimeMask = 0x1FFF, ToggleBit = 0x2000, StatusMask = 0xC000 };
 
     void addEvent(int status, int ms, const QByteArray &request, bool finished);
-    // Turns the newest lost attempt of the last answered request into a late one.
+    // Turns the newest lost attempt of the last answered request (of any of
+    // its identical sends) into a late one.
     void addLate();
     // With all false only the newest 100 request groups enter the ValueStats.
     PortStatsSummary compute(bool all) const;
@@ -68,6 +69,9 @@ private:
     QByteArray m_lastRequest;
     int m_toggle = 0;
     bool m_groupClosed = false;
+    // Where the current and the previous run of identical requests begin.
+    int m_runStart = 0;
+    int m_prevRunStart = 0;
     int m_requests = 0;
     int m_failed = 0;
     int m_currentTimeout = 0;

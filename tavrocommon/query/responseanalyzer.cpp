@@ -17,6 +17,29 @@ quint16 word(const QByteArray &v, int pos)
     return quint16((quint8(v.at(pos)) << 8) | quint8(v.at(pos + 1)));
 }
 
+// Whether, after the first byte of v, some byte may begin a reply of the
+// slave to function code: the slave address followed by that code (or its
+// exception), or the slave address as the last byte received so far.
+bool answerMayStartAfter(const QByteArray &v, quint8 address, int code)
+{
+    for (int p = 1; p < v.size(); ++p) {
+        if (quint8(v.at(p)) != address)
+            continue;
+        if (p + 1 >= v.size() || (quint8(v.at(p + 1)) & 0x7F) == code)
+            return true;
+    }
+    return false;
+}
+
+// The data byte count the answer to a read must carry.
+int expectedByteCount(int code, const QueryItem &item)
+{
+    const int words = item.data.isValid() ? item.data.wordCount() : 0;
+    if (code == MbCmd::ReadCoils || code == MbCmd::ReadDiscrete)
+        return (words + 7) / 8; // one bit per bound word, eight to a byte
+    return 2 * words;
+}
+
 } // namespace
 
 ResponseAnalyzer::ResponseAnalyzer(const QueryItem &item, Port *port, bool isModbus,
@@ -132,6 +155,14 @@ void ResponseAnalyzer::doMb()
             code = b & 0x7F;
             exception = (b & 0x80) != 0;
             if (!MbCmd::isKnown(code) || code != expected.code()) {
+                // The addressed slave answering with another function can no
+                // longer become the answer: rejected at once instead of being
+                // waited on, unless a later byte may still start the answer.
+                if (realAddress && !answerMayStartAfter(v, addressLow, expected.code())) {
+                    if (m_garbage > 0)
+                        throw_ex(Garbage); // the bytes before it go first
+                    throw_ex(Mismatch, QStringLiteral("Несоответствующий запросу код функции"));
+                }
                 skip();
                 continue;
             }
@@ -152,6 +183,10 @@ void ResponseAnalyzer::doMb()
             break;
         case FByteCount:
             byteCount = b;
+            // A byte count other than the request's can never be accepted:
+            // rejected now rather than after waiting for that many bytes.
+            if (byteCount != expectedByteCount(code, m_item))
+                throw_ex(Mismatch, QStringLiteral("Несоответствующее запросу количество байт данных"));
             ++pos;
             state = FData;
             break;

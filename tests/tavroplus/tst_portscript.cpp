@@ -125,6 +125,7 @@ private slots:
         MbRtuServer server(1, 19200, 'N', 2);
         server.setHolding(0, 42);
         const QString path = writeScript(QStringLiteral("one.txt"), server.clientPath().toLatin1() + "\n01 03 00 00 00 01\n");
+        QFile::remove(m_dir.filePath(QStringLiteral("log.txt"))); // this test process's own log
         QElapsedTimer t;
         t.start();
         p.start(program, {path});
@@ -134,6 +135,11 @@ private slots:
         QVERIFY(t.elapsed() >= 10000);
         QCOMPARE(server.frames().size(), 1);
         QVERIFY(portLog(server.clientPath()).contains(QStringLiteral("--- OK ---")));
+        // The program's settings and application log: no assertion about a
+        // missing settings file, no log file dropped in the working folder.
+        const QByteArray output = p.readAllStandardOutput() + p.readAllStandardError();
+        QVERIFY2(!output.contains("ASSERT"), output.constData());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("log.txt"))));
     }
 };
 

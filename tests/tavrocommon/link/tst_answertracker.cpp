@@ -163,6 +163,24 @@ private slots:
         QVERIFY(m_rec.conditions().isEmpty());
     }
 
+    // A poll whose first attempt timed out, answered on the retry, and the
+    // same poll again: the late answer to the first attempt turns its lost
+    // event into a late one, across the second poll's group.
+    void lateAnswerBeforeRepeatedPoll()
+    {
+        Line l;
+        l.timedOut(reqA);
+        l.answered(reqA, ansA);
+        l.answered(reqA, ansA);
+        l.tracker.addRead(ansA); // the first attempt's answer, 700 ms late
+        l.tracker.setSend(reqB);
+        QCOMPARE(l.statuses(), QStringLiteral("Loo"));
+        const PortStatsSummary s = l.stats.compute(true);
+        QCOMPARE(s.late, 1);
+        QCOMPARE(s.lost, 0);
+        QVERIFY(m_rec.conditions().isEmpty());
+    }
+
     // Bytes arriving during a request may be the start of a late answer.
     void partialPreviousAnswer()
     {

@@ -168,6 +168,34 @@ private slots:
         QVERIFY(c.initStr.isEmpty());
     }
 
+    // Hand-written values with commas and no quotes are read as the text of
+    // their line, not as an empty list.
+    void unquotedCommasKeepTheirText()
+    {
+        CommSettings::connectionsDir();
+        writeFile(dir() + "connect1.mdm", QString::fromUtf8("[Main]\r\nType=0\r\nName=Котельная, дом 2\r\n"
+                                                            "Number=8,812,555\r\nInitStr=AT+CBST=71,0,1\r\n"));
+        writeFile(dir() + "connect2.mdm", "[Main]\r\nType=2\r\nName=Boiler, house 2\r\nHostAddress=10.0.0.5\r\n"
+                                          "TcpPort=4001\r\n");
+        CommSettings c;
+        QVERIFY(c.loadFromFile(dir() + "connect1.mdm"));
+        QCOMPARE(c.name, QString::fromUtf8("Котельная, дом 2"));
+        QCOMPARE(c.number, QStringLiteral("8,812,555"));
+        QCOMPARE(c.initStr, QStringLiteral("AT+CBST=71,0,1"));
+        CommSettings t;
+        QVERIFY(t.loadFromFile(dir() + "connect2.mdm"));
+        QCOMPARE(t.name, QStringLiteral("Boiler, house 2"));
+        QVERIFY(shownErrors().isEmpty());
+
+        // Saved again, the values round-trip unchanged.
+        QVERIFY(c.save(dir() + "connect3.mdm"));
+        CommSettings back;
+        QVERIFY(back.loadFromFile(dir() + "connect3.mdm"));
+        QCOMPARE(back.name, c.name);
+        QCOMPARE(back.initStr, c.initStr);
+        QCOMPARE(back.number, c.number);
+    }
+
     // Every bad file is refused with an error naming it, and nothing breaks.
     void badFile_data()
     {

@@ -63,12 +63,15 @@ private slots:
         QCOMPARE(MdmPort::initCommands(QStringLiteral("AT&F\r\nAT+CBST=7,0,1\r\n")),
                  QList<QByteArray>({"AT&F", "AT+CBST=7,0,1"}));
         QCOMPARE(MdmPort::masked("AT+CPIN=1234"), QByteArray("AT+CPIN=****"));
+        QCOMPARE(MdmPort::masked("AT+CPWD=\"SC\",\"1234\",\"8642\""), QByteArray("AT+CPWD=****"));
+        QCOMPARE(MdmPort::masked("at+clck=\"SC\",0,\"1234\""), QByteArray("at+clck=****"));
         QCOMPARE(MdmPort::masked("AT&F"), QByteArray("AT&F"));
     }
 
     // Dial with the modem's echo on (factory setting) and off, a Modbus
     // exchange during the call, and the hang-up sequence. The SIM PIN of the
-    // init string reaches no log.
+    // init string, nor the passwords of a PIN change and of the SIM lock,
+    // reach a log.
     void callWithEcho_data()
     {
         QTest::addColumn<bool>("echo");
@@ -86,13 +89,15 @@ private slots:
             modem.device().setHoldingRange(0, {0x0102, 0x0304});
         }
         RecordingPrinter rec;
-        MdmPort port(dialLine(modem.path(), QStringLiteral("AT+CPIN=4711\r\nAT&C1\r\n")));
+        MdmPort port(dialLine(modem.path(), QStringLiteral("AT+CPIN=4711\r\nAT+CPWD=\"SC\",\"4711\",\"8642\"\r\n"
+                                                           "AT+CLCK=\"SC\",0,\"8642\"\r\nAT&C1\r\n")));
         LogCatcher log(port.log());
         LogCatcher mdm(port.modemLog());
         QVERIFY(port.open(true));
         QCOMPARE(rec.count(), 0);
         QCOMPARE(port.state(), MdmPort::Connected);
-        QCOMPARE(modem.commands(), QStringList({"ATE0V1", "AT+CPIN=4711", "AT&C1", "ATD5551234"}));
+        QCOMPARE(modem.commands(), QStringList({"ATE0V1", "AT+CPIN=4711", "AT+CPWD=\"SC\",\"4711\",\"8642\"",
+                                                "AT+CLCK=\"SC\",0,\"8642\"", "AT&C1", "ATD5551234"}));
         QVERIFY(mdm.has(QStringLiteral("Попытка дозвона 1 из 3...")));
         QVERIFY(mdm.has(QStringLiteral("Соединение установлено")));
 
@@ -104,7 +109,7 @@ private slots:
         port.close();
         QCOMPARE(port.state(), MdmPort::Disconnected);
         QVERIFY(!port.comPort()->isOpen());
-        QCOMPARE(modem.commands().mid(4), QStringList({"+++", "ATH"}));
+        QCOMPARE(modem.commands().mid(6), QStringList({"+++", "ATH"}));
         const QStringList lines = mdm.lines();
         const int escape = lines.indexOf(QRegExp(QStringLiteral(".*Переходим в режим AT-команд\\.\\.\\.")));
         const int hang = lines.indexOf(QRegExp(QStringLiteral(".*Вешаем трубку\\.\\.\\.")));
@@ -116,13 +121,18 @@ private slots:
         for (const QString &l : mdm.lines() + log.lines()) {
             QVERIFY2(!l.contains(QLatin1String("4711")), qPrintable(l));
             QVERIFY2(!l.contains(QLatin1String("34 37 31 31")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("8642")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("38 36 34 32")), qPrintable(l));
         }
         QVERIFY(mdm.has(QStringLiteral("отправляем: AT+CPIN=****")));
+        QVERIFY(mdm.has(QStringLiteral("отправляем: AT+CPWD=****")));
+        QVERIFY(mdm.has(QStringLiteral("отправляем: AT+CLCK=****")));
         QFile app(geh::ErrorHandler::instance()->logFileName());
         QVERIFY(app.open(QIODevice::ReadOnly));
         const QByteArray appLog = app.readAll();
         QVERIFY(appLog.contains("-- Executing command AT+CPIN=****"));
         QVERIFY(!appLog.contains("4711"));
+        QVERIFY(!appLog.contains("8642"));
     }
 
     void threeFailedDials()

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 class TestPortRegistry : public QObject {
@@ -160,6 +161,105 @@ private slots:
         PortRegistry::instance()->remove(first.get()); // the thread's user
         first.release();
         fromHandler.release();
+    }
+
+    // A handler re-entered while this very thread dials the line asks for
+    // the same line: it is refused at once with an error (it cannot wait for
+    // its own caller), and the dial goes on.
+    void reenteredWhileOpening()
+    {
+        FakeModem modem;
+        modem.setDialDelay(500);
+        RecordingPrinter rec;
+        PortRef nested;
+        bool tried = false;
+        bool got = true;
+        QTimer::singleShot(100, [&] {
+            got = nested.connect(modemLine(modem.path(), QStringLiteral("444")));
+            tried = true;
+        });
+        PortRef first;
+        QVERIFY(first.connect(modemLine(modem.path(), QStringLiteral("444"))));
+        QVERIFY(tried);
+        QVERIFY(!got);
+        QVERIFY(nested.isNull());
+        QVERIFY(rec.has(geh::ERROR, QStringLiteral("сейчас открывается или закрывается")));
+        QCOMPARE(PortRegistry::instance()->userCount(first.get()), 1);
+        QCOMPARE(modem.commands().count(QStringLiteral("ATD444")), 1);
+        first.release();
+    }
+
+    // The last user lets go while another thread holds the port: the
+    // release waits for the exchange, and a handler re-entered meanwhile
+    // asking for the same line is refused instead of waiting for ever.
+    void reenteredWhileClosing()
+    {
+        MbSimLine line;
+        RecordingPrinter rec;
+        PortRef ref;
+        QVERIFY(ref.connect(ConnectOptions(line.path())));
+        Port *port = ref.get();
+        LogCatcher log(port->log());
+        std::atomic<bool> held{false};
+        std::thread holder([&] {
+            port->attach(QThread::currentThread(), SerialSettings::withRate(9600));
+            held = true;
+            QThread::msleep(1000);
+            port->free();
+        });
+        QTRY_VERIFY(held);
+        PortRef nested;
+        bool tried = false;
+        bool got = true;
+        QTimer::singleShot(200, [&] {
+            got = nested.connect(ConnectOptions(line.path()));
+            tried = true;
+        });
+        ref.release();
+        holder.join();
+        log.forget();
+        QVERIFY(tried);
+        QVERIFY(!got);
+        QVERIFY(rec.has(geh::ERROR, QStringLiteral("сейчас открывается или закрывается")));
+        QVERIFY(log.has(QStringLiteral("Статистика соединения")));
+        QVERIFY(PortRegistry::instance()->connectOptions(line.path()).comPortName.isEmpty());
+    }
+
+    // A line first opened by a worker thread that ends before any exchange
+    // belongs to the application's thread: the GUI thread exchanges on it
+    // and the last release closes it without a word.
+    void openedByEndedThread_data()
+    {
+        QTest::addColumn<bool>("serilo");
+        QTest::newRow("serilo") << true;
+        QTest::newRow("qt") << false;
+    }
+    void openedByEndedThread()
+    {
+        QFETCH(bool, serilo);
+        MbSimLine line;
+        {
+            auto l = line.lock();
+            line.device().setHolding(0, 0x77);
+        }
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), serilo);
+        RecordingPrinter rec;
+        PortRef ref;
+        QScopedPointer<QThread> worker(QThread::create([&] { ref.connect(ConnectOptions(line.path())); }));
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), true);
+        QVERIFY(!ref.isNull());
+        QCOMPARE(ref->thread(), QThread::currentThread());
+        if (ref->subObject())
+            QCOMPARE(ref->subObject()->thread(), QThread::currentThread());
+        worker.reset();
+
+        QVERIFY(ref->attach(QThread::currentThread(), SerialSettings::withRate(9600)));
+        QCOMPARE(mbframe::registers(exchange(ref.get(), mbframe::readHolding(1, 0, 1), 7)), QVector<quint16>({0x77}));
+        ref->free();
+        ref.release();
+        QCOMPARE(rec.texts(), QStringList());
     }
 };
 

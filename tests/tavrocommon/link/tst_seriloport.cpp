@@ -13,9 +13,12 @@
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/query/devquery.h"
 #include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/portregistry.h"
 #include "tavrocommon/link/qtport.h"
 #include "tavrocommon/query/unlockword.h"
 #include "tavrocommon/link/serilo.h"
+
+#include "guiTools/smartsettings.h"
 
 #include <QElapsedTimer>
 #include <QScopedPointer>
@@ -62,6 +65,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.enter()); // port logs go to ./logs
+        m_dir.holdSettings();
     }
 
     void readAndWriteAgainstLibmodbus_data() { kinds(); }
@@ -146,6 +150,58 @@ private slots:
         QVERIFY(!port->isHeld());
         QCOMPARE(port->thread(), QThread::currentThread());
         dev.setPort(nullptr);
+    }
+
+    // A device's reads started from a worker thread (a connecter thread),
+    // the line's kind chosen by the setting: the serial settings are applied
+    // in the thread that owns the port, so nothing is reported.
+    void readsFromWorkerThread_data()
+    {
+        QTest::addColumn<bool>("serilo");
+        QTest::newRow("serilo") << true;
+        QTest::newRow("qt") << false;
+    }
+    void readsFromWorkerThread()
+    {
+        QFETCH(bool, serilo);
+        MbRtuServer server(4, 19200, 'N', 2);
+        QVERIFY(server.isValid());
+        for (int r = 0; r < 3; ++r)
+            server.setHolding(r, quint16(700 + r));
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), serilo);
+        RecordingPrinter rec;
+        PortRef ref;
+        QVERIFY(ref.connect(ConnectOptions(server.clientPath())));
+        QCOMPARE(qobject_cast<Serilo *>(ref.get()) != nullptr, serilo);
+        QDevice dev;
+        dev.setName(QStringLiteral("worker"));
+        dev.setProtocol(dev::Modbus);
+        dev.setSerialSettings(SerialSettings::withRate(19200));
+        dev.setAddress(DevAddress(true, 4));
+        dev.setDetectedInfo(DevInfo(DevInfo::Tavro, 210, 10, 12, false));
+        dev.setPort(ref.get());
+        dev.setConnectStatus(QDevice::Connected);
+
+        int done = 0;
+        QVector<quint16> words[3];
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            for (int i = 0; i < 3; ++i) {
+                DevQuery q(&dev, QueryKind::Read, QStringLiteral("чтение"));
+                q->bind(0, 157, -1, -1, false, &words[i], 3, 0);
+                if (q.exec(true))
+                    ++done;
+            }
+        }));
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(done, 3);
+        for (const QVector<quint16> &w : words)
+            QCOMPARE(w, QVector<quint16>({700, 701, 702}));
+        QCOMPARE(ref->thread(), QThread::currentThread());
+        dev.setPort(nullptr);
+        ref.release();
+        SmartSettings(SmartSettings::Global).setValue(QStringLiteral("Connect/Serilo"), true);
     }
 
     // The simulated device (used by the other line tests) checked by

@@ -110,6 +110,24 @@ void TestResponseAnalyzer::modbus_data()
         << "--- Ответ не соответствует запросу --- (Несоответствующий запросу адрес стартового регистра)" << 255;
     QTest::newRow("write 16 other count") << 16 << 2 << 1 << 3 << true << mb("01 10 00 03 00 01") << 5 << 0
         << "--- Ответ не соответствует запросу --- (Поле \"число регистров\" не соответствует запросу)" << 255;
+    // What can no longer become the answer is rejected at once; a byte that
+    // may still start it keeps the bytes before it mere garbage.
+    const QString otherFunction =
+        QStringLiteral("--- Ответ не соответствует запросу --- (Несоответствующий запросу код функции)");
+    QTest::newRow("other function from the slave") << 3 << 1 << 1 << 157 << true << mb("01 10 00 00 00 01") << 5
+                                                   << 0 << otherFunction << 255;
+    QTest::newRow("other exception from the slave") << 3 << 1 << 1 << 157 << true << mb("01 90 02") << 5 << 0
+                                                    << otherFunction << 255;
+    QTest::newRow("other function, first two bytes") << 3 << 1 << 1 << 157 << true << hex("01 10") << 5 << 0
+                                                     << otherFunction << 255;
+    QTest::newRow("garbage, then other function") << 3 << 1 << 1 << 157 << true << hex("FF") + mb("01 10 00 00 00 01")
+                                                   << 0 << 1 << "пропускаем \"мусор\", 1 байт(а)" << 255;
+    QTest::newRow("slave id as noise before the answer") << 3 << 1 << 1 << 157 << true << hex("01 01") + one << 0 << 2
+                                                         << "пропускаем \"мусор\", 2 байт(а)" << 255;
+    QTest::newRow("slave id last, answer may follow") << 3 << 1 << 1 << 157 << true << hex("01 05 01") << 0 << 2
+                                                      << "пропускаем \"мусор\", 2 байт(а)" << 255;
+    QTest::newRow("byte count too large, at once") << 3 << 1 << 1 << 157 << true << hex("01 03 04") << 5 << 0
+        << "--- Ответ не соответствует запросу --- (Несоответствующее запросу количество байт данных)" << 255;
     QTest::newRow("address 255 answered by 17") << 3 << 1 << 255 << 157 << true << mb("11 03 02 00 2A")
         << 5 << 0 << "--- Ответ не соответствует запросу --- (Несоответствующий запросу id устройства)" << 255;
 }
