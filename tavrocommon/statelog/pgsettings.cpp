@@ -297,6 +297,7 @@ bool PGSettings::changeStopBits(quint16 newStopBits)
         GEH_SET_LAST_ERROR(QStringLiteral("Устройство %1 не позволяет изменить количество стоп-бит в кадре")
                                .arg(info.name()),
                            QString());
+        GEH_SHOW_LAST_ERROR();
         return false;
     }
 
