@@ -260,7 +260,9 @@ void StateLog::appendState(QDevice *device, double t1, double t2)
         const StatePoint p = StatePoint::makeDemo(device, false, m_header, previous, clock);
         m_points.append(p);
     } else {
-        m_points.append(StatePoint::fromTwoValues(t1, t2));
+        StatePoint p = StatePoint::fromTwoValues(t1, t2);
+        p.time = QDateTime::currentDateTime();
+        m_points.append(p);
     }
     finishAppend();
 }
