@@ -1,6 +1,7 @@
 #include "guiTools/modalboxes.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -171,4 +172,42 @@ bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &l
     if (ok && entered)
         *entered = value;
     return ok;
+}
+
+QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QString &dir,
+                                 const QString &filter)
+{
+    if (hook()) {
+        Request r;
+        r.kind = OpenFile;
+        r.parent = parent;
+        r.title = title;
+        r.text = dir;
+        r.filter = filter;
+        const Reply reply = hook()(r);
+        return reply.accepted ? reply.item : QString();
+    }
+    return QFileDialog::getOpenFileName(parent, title, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QString &dir,
+                                 const QString &filter, QString *selectedFilter)
+{
+    if (hook()) {
+        Request r;
+        r.kind = SaveFile;
+        r.parent = parent;
+        r.title = title;
+        r.text = dir;
+        r.filter = filter;
+        if (selectedFilter) {
+            r.items = filter.split(QStringLiteral(";;"));
+            r.current = r.items.indexOf(*selectedFilter);
+        }
+        const Reply reply = hook()(r);
+        if (selectedFilter && reply.accepted && !reply.filter.isEmpty())
+            *selectedFilter = reply.filter;
+        return reply.accepted ? reply.item : QString();
+    }
+    return QFileDialog::getSaveFileName(parent, title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
 }

@@ -14,7 +14,7 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput };
+    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput, OpenFile, SaveFile };
     // Roles of the buttons of a question box with a question icon.
     enum Role { AcceptRole, DestructiveRole, RejectRole };
 
@@ -27,11 +27,13 @@ public:
         QList<Role> roles; // roles of the buttons of a question asked with roles
         int current = -1;  // preselected choice, -1 none
         QString iconPath;  // information box: its picture, empty for the standard one
+        QString filter;    // file dialog: the name filters ";;"-separated; text: the start path
     };
 
     struct Reply {
         bool accepted = false; // chooser and text input: OK pressed; yes/no question: Yes
-        QString item;          // chooser: the chosen text; question: the button pressed; text input: the text
+        QString item;          // chooser: the chosen text; question: the button pressed; text input: the text; file dialog: the path
+        QString filter;        // save dialog: the chosen filter, empty for the preselected one
     };
 
     typedef std::function<Reply(const Request &)> Hook;
@@ -64,6 +66,12 @@ public:
     // was pressed.
     static bool getText(QWidget *parent, const QString &title, const QString &label,
                         const QString &text, QString *entered);
+    // File dialogs; the chosen path, empty when cancelled. *selectedFilter,
+    // when given, holds the preselected filter and receives the chosen one.
+    static QString openFileName(QWidget *parent, const QString &title, const QString &dir,
+                                const QString &filter);
+    static QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
+                                const QString &filter, QString *selectedFilter = nullptr);
 };
 
 #endif

@@ -1,4 +1,6 @@
 #include "tavroarc/app.h"
+#include "tavroarc/commandline.h"
+#include "tavroarc/mainwindow.h"
 
 #include "genTools/textencoding.h"
 
@@ -10,6 +12,8 @@ int main(int argc, char *argv[])
     app.init();
     for (int i = 0; i < argc; ++i)
         geh::writeConsole(QByteArray::number(i) + ": '" + QByteArray(argv[i]) + "'\n", i == argc - 1);
-    // Next: the main window, and the archive named by "-i <path>".
+    arc::MainWindow window;
+    window.show();
+    window.openFile(arc::commandLineArchivePath(QCoreApplication::arguments()));
     return app.exec();
 }

@@ -55,20 +55,23 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval)
     for (int i = 0; i < graphType.channelCount; ++i) {
         if (channels && !channels->contains(i))
             continue;
+        // A channel the device lacks has no name either: skip it first.
         bool enabled = true;
-        QString name = QStringLiteral("?");
-        if (graphType.isT()) {
+        if (graphType.isT())
             enabled = header.isTemperatureEnabled(i);
-            name = log->temperatureName(i, monitor);
-        } else if (graphType.isP()) {
+        else if (graphType.isP())
             enabled = header.isPressureEnabled(i);
-            name = log->pressureName(i, monitor);
-        } else if (graphType.isMirelPos()) {
+        else if (graphType.isMirelPos())
             enabled = header.isMirelPosEnabled(i);
-            name = log->mirelPosName(i, monitor);
-        }
         if (!enabled)
             continue;
+        QString name = QStringLiteral("?");
+        if (graphType.isT())
+            name = log->temperatureName(i, monitor);
+        else if (graphType.isP())
+            name = log->pressureName(i, monitor);
+        else if (graphType.isMirelPos())
+            name = log->mirelPosName(i, monitor);
         QCPGraph *g = addGraph(xAxis, yAxis);
         g->setPen(QPen(channelColor(i), kPenWidth));
         g->setName(name);

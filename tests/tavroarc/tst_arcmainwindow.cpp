@@ -1,0 +1,383 @@
+#include "tavroarc/app.h"
+#include "tavroarc/commandline.h"
+#include "tavroarc/mainwindow.h"
+#include "tavroarc/mdichild.h"
+
+#include "fixtures/modalrecorder.h"
+#include "fixtures/recordingprinter.h"
+#include "fixtures/screenshot.h"
+#include "tavrocommon/chart/stateplot.h"
+#include "tavrocommon/device/devinfo.h"
+#include "tavrocommon/device/graphtype.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using arc::MainWindow;
+using arc::MdiChild;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 14), QTime(12, 0, 0), Qt::UTC);
+
+// Writes an archive of count points `step` seconds apart, the newest at kStart.
+bool writeArchive(const QString &path, int count, int step, bool extended = true, double offset = 0.0)
+{
+    StateLog log(StateLog::Archive);
+    // A file keeps failure words for a model with the extended archive.
+    log.header().devInfo = extended ? DevInfo(DevInfo::Mirel, 120, 2, 12, true) : DevInfo(DevInfo::Tavro, 210, 10, 12, false);
+    log.header().startTime = kStart;
+    QList<StatePoint> points;
+    for (int k = 0; k < count; ++k) {
+        StatePoint p;
+        p.setTime(kStart.addSecs(-qint64(step) * (count - 1 - k)));
+        p.t[0] = offset + 40.0 + 15.0 * qSin(k / 40.0);
+        p.t[1] = offset + 30.0 + 5.0 * qCos(k / 25.0);
+        p.t[2] = 20.0 + k % 7;
+        p.p[0] = 1.5;
+        p.p[1] = 2.0;
+        points << p;
+    }
+    log.setPoints(points);
+    log.updateBreaks();
+    return log.saveToFile(path);
+}
+
+QList<QMdiSubWindow *> windows(MainWindow &w)
+{
+    return w.mdiArea()->subWindowList();
+}
+
+} // namespace
+
+class TestArcMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_rec.clear();
+    }
+    // No test may trip an assertion of the code below.
+    void cleanup() { QCOMPARE(m_rec.conditions(), QStringList()); }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("path");
+        const QString p = QStringLiteral("/tmp/a b.tarc2");
+        QTest::newRow("quoted") << QStringList{"arc", "-i", "\"" + p + "\""} << p;
+        QTest::newRow("unquoted") << QStringList{"arc", "-i", p} << p;
+        QTest::newRow("leading quote") << QStringList{"arc", "-i", "\"" + p} << "\"" + p;
+        QTest::newRow("trailing quote") << QStringList{"arc", "-i", p + "\""} << p + "\"";
+        QTest::newRow("lone quote") << QStringList{"arc", "-i", "\""} << QString();
+        QTest::newRow("-I") << QStringList{"arc", "-I", p} << QString();
+        QTest::newRow("--i") << QStringList{"arc", "--i", p} << QString();
+        QTest::newRow("/i") << QStringList{"arc", "/i", p} << QString();
+        QTest::newRow("no path") << QStringList{"arc", "-i"} << QString();
+        QTest::newRow("later ignored") << QStringList{"arc", "-i", p, "x", "y"} << p;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, path);
+        QCOMPARE(arc::commandLineArchivePath(args), path);
+    }
+
+    void openingFindsTheWindowByItsCanonicalPath()
+    {
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("one.tarc2"));
+        QVERIFY(writeArchive(file, 300, 300));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QFile::link(file, m_dir.filePath(QStringLiteral("link.tarc2"))));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        QCOMPARE(windows(w).count(), 1);
+        MdiChild *child = qobject_cast<MdiChild *>(windows(w).first());
+        QCOMPARE(child->windowTitle(), QStringLiteral("one.tarc2[*]"));
+        QCOMPARE(child->log().dataLength(), 300);
+        QVERIFY(!child->isWindowModified());
+        QVERIFY(child->plot()->graphCount() > 0);
+        QCOMPARE(w.currentChild(), child);
+
+        w.create();
+        QCOMPARE(windows(w).count(), 2);
+        w.openFile(m_dir.filePath(QStringLiteral("sub/../one.tarc2")));
+        w.openFile(m_dir.filePath(QStringLiteral("link.tarc2")));
+        QDir::setCurrent(m_dir.path());
+        w.openFile(QStringLiteral("one.tarc2"));
+        QCOMPARE(windows(w).count(), 2);
+        QCOMPARE(w.currentChild(), child);
+    }
+
+    void failedOpenLeavesNoWindow()
+    {
+        QFile empty(m_dir.filePath(QStringLiteral("empty.tarc2")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(m_dir.filePath(QStringLiteral("missing.tarc2")));
+        w.openFile(empty.fileName());
+        w.openFile(QString());
+        QCOMPARE(windows(w).count(), 0);
+        QCOMPARE(m_rec.errors(), 2);
+        m_rec.clear();
+        QVERIFY(!w.action(MainWindow::Save)->isEnabled());
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<int>("doc"); // 0 none, 1 untitled empty, 2 archive, 3 archive without failure words
+        QTest::addColumn<QList<int>>("enabled");
+        const QList<int> always{0, 1, 6, 34};
+        const QList<int> windowCmds{27, 28, 29, 30, 31, 32, 33};
+        QList<int> data{2, 3, 4, 5, 8, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
+        QTest::newRow("no document") << 0 << always;
+        QTest::newRow("untitled empty") << 1 << always + windowCmds;
+        QTest::newRow("archive without failures") << 3 << always + windowCmds + data;
+        QTest::newRow("archive") << 2 << always + windowCmds + data + QList<int>{13, 14};
+    }
+    void menus()
+    {
+        ModalRecorder boxes;
+        QFETCH(int, doc);
+        QFETCH(QList<int>, enabled);
+        MainWindow w;
+        w.show();
+        if (doc == 1) {
+            w.create();
+        } else if (doc >= 2) {
+            const QString file = m_dir.filePath(QStringLiteral("menus%1.tarc2").arg(doc));
+            QVERIFY(writeArchive(file, 100, 300, doc == 2));
+            w.openFile(file);
+        }
+        for (int id = 0; id <= 34; ++id) {
+            if (id == 7)
+                continue;
+            if (id >= 9 && id <= 12 && doc >= 2) {
+                // The chart kinds follow the archive's device model.
+                const GraphType &g = id <= 10 ? GraphType::temperatures() : GraphType::pressures();
+                QCOMPARE(w.action(id)->isEnabled(), w.currentChild()->hasGraphType(g));
+                continue;
+            }
+            QVERIFY2(w.action(id)->isEnabled() == enabled.contains(id), qPrintable(QString::number(id)));
+        }
+        if (doc >= 2) {
+            QVERIFY(w.action(MainWindow::ViewT)->isChecked() && w.action(MainWindow::ToolT)->isChecked());
+            QVERIFY(w.action(MainWindow::ViewRect)->isChecked() && w.action(MainWindow::ToolRect)->isChecked());
+            w.action(MainWindow::ToolDrag)->trigger();
+            QVERIFY(w.action(MainWindow::ViewDrag)->isChecked() && !w.action(MainWindow::ViewRect)->isChecked());
+            QVERIFY(!w.currentChild()->isRectMode());
+            w.action(MainWindow::ViewRect)->trigger();
+            QVERIFY(w.action(MainWindow::ToolRect)->isChecked() && w.currentChild()->isRectMode());
+            if (doc == 2) {
+                w.action(MainWindow::ToolE)->trigger();
+                QCOMPARE(w.currentChild()->graphType().id, qint16(GraphType::Failures));
+                QVERIFY(w.action(MainWindow::ViewE)->isChecked());
+                QVERIFY(!w.action(MainWindow::Curves)->isEnabled());
+            } else {
+                w.setErrorsViewMode();
+                QCOMPARE(w.currentChild()->graphType().id, qint16(GraphType::Temperatures));
+            }
+        }
+    }
+
+    void refusedCloseKeepsTheProgram()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("keep.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300));
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.create();
+        w.openFile(file);
+        MdiChild *modified = w.create();
+        modified->setWindowModified(true);
+        boxes.choose(QStringLiteral("Отмена"));
+        QCloseEvent event;
+        QApplication::sendEvent(&w, &event);
+        QVERIFY(!event.isAccepted());
+        QCOMPARE(windows(w).count(), 1);
+        QCOMPARE(w.mdiArea()->subWindowList().first(), modified);
+        QCOMPARE(boxes.requests.count(), 1);
+        QCOMPARE(boxes.requests.first().title, QStringLiteral("Закрытие документа"));
+        QVERIFY(boxes.requests.first().text.startsWith(QStringLiteral("Сохранить изменения в 'архив")));
+
+        boxes.choose(QStringLiteral("Нет"));
+        QCloseEvent again;
+        QApplication::sendEvent(&w, &again);
+        QVERIFY(again.isAccepted());
+        QCOMPARE(windows(w).count(), 0);
+    }
+
+    void untitledNumbersAreNeverReused()
+    {
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        const int first = w.create()->currentFile().mid(5).toInt();
+        w.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MdiChild *next = w.create();
+        QCOMPARE(next->currentFile(), QStringLiteral("архив%1").arg(first + 1));
+        QCOMPARE(next->windowTitle(), next->currentFile() + QStringLiteral("[*]"));
+        QVERIFY(next->isUntitled());
+    }
+
+    void saveAndReloadEqual()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("orig.tarc2"));
+        const QString copy = m_dir.filePath(QStringLiteral("copy"));
+        QVERIFY(writeArchive(file, 200, 120));
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        MdiChild *child = w.currentChild();
+        boxes.choose(copy + QStringLiteral(".tarc2"));
+        QVERIFY(child->saveAs());
+        QCOMPARE(boxes.requests.last().kind, ModalBoxes::SaveFile);
+        QCOMPARE(boxes.requests.last().filter, MdiChild::fileFilter());
+        QCOMPARE(child->windowTitle(), QStringLiteral("copy.tarc2[*]"));
+        boxes.cancel();
+        QVERIFY(!child->saveAs());
+        QCOMPARE(child->currentFile(), QFileInfo(copy + ".tarc2").canonicalFilePath());
+        const int asked = boxes.requests.count();
+        QVERIFY(child->save()); // a named document is written without a question
+        QCOMPARE(boxes.requests.count(), asked);
+
+        StateLog a(StateLog::Archive), b(StateLog::Archive);
+        QVERIFY(a.loadFromFile(file));
+        QVERIFY(b.loadFromFile(copy + ".tarc2"));
+        QCOMPARE(b.dataLength(), a.dataLength());
+        QCOMPARE(b.header().devInfo, a.header().devInfo);
+        for (int i = 0; i < a.dataLength(); ++i) {
+            QCOMPARE(b.point(i).time, a.point(i).time);
+            QCOMPARE(b.point(i).t[0], a.point(i).t[0]);
+        }
+    }
+
+    void lineStyleFollowsDensity()
+    {
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("dense.tarc2"));
+        QVERIFY(writeArchive(file, 400, 5));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        MdiChild *child = w.currentChild();
+        child->showMaximized();
+        child->plot()->resize(400, 300);
+        const double end = double(kStart.toTime_t());
+        child->plot()->xAxis->setRange(end - 400, end); // 1 s per pixel
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        child->plot()->xAxis->setRange(end - 200, end); // 0.5 s per pixel
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().size(), 5.0);
+    }
+
+    void wheelTimeFormat()
+    {
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("wheel.tarc2"));
+        QVERIFY(writeArchive(file, 50, 60));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        MdiChild *child = w.currentChild();
+        auto ticker = child->plot()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+        QVERIFY(ticker);
+        const double end = double(kStart.toTime_t());
+        child->plot()->xAxis->setRange(end - 119, end);
+        child->mouseWheel();
+        QCOMPARE(ticker->dateTimeFormat(), QStringLiteral("h:mm:ss\nd MMM"));
+        child->plot()->xAxis->setRange(end - 120, end);
+        child->mouseWheel();
+        QCOMPARE(ticker->dateTimeFormat(), QStringLiteral("h:mm\nd MMM"));
+    }
+
+    void exportFollowsTheChosenFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("filter"); // 0 PNG, 1 BMP
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        const QByteArray png("\x89PNG", 4), bmp("BM");
+        QTest::newRow("png") << "a.png" << 0 << "a.png" << png;
+        QTest::newRow("bmp") << "b.bmp" << 1 << "b.bmp" << bmp;
+        QTest::newRow("jpg name, PNG filter") << "c.jpg" << 0 << "c.jpg" << png;
+        QTest::newRow("no suffix, BMP filter") << "d" << 1 << "d.bmp" << bmp;
+        QTest::newRow("no suffix, PNG filter") << "e" << 0 << "e.png" << png;
+    }
+    void exportFollowsTheChosenFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        const QString file = m_dir.filePath(QStringLiteral("exp.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300));
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        ModalBoxes::Reply r;
+        r.accepted = true;
+        r.item = m_dir.filePath(name);
+        r.filter = filter == 0 ? QStringLiteral("Изображение в формате PNG (*.png)")
+                               : QStringLiteral("Изображение в формате BMP (*.bmp)");
+        boxes.replies << r;
+        QVERIFY(w.currentChild()->saveAsImage());
+        QCOMPARE(boxes.requests.first().text, QFileInfo(file).canonicalFilePath().chopped(6));
+        QFile out(m_dir.filePath(written));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.read(magic.size()), magic);
+        QImage image(out.fileName());
+        QCOMPARE(image.size(), QSize(1024, 768));
+    }
+
+    void screenshotTwoArchives()
+    {
+        ModalRecorder boxes;
+        const QString a = m_dir.filePath(QStringLiteral("house.tarc2"));
+        const QString b = m_dir.filePath(QStringLiteral("school.tarc2"));
+        QVERIFY(writeArchive(a, 600, 600));
+        QVERIFY(writeArchive(b, 300, 900, true, -10.0));
+        MainWindow w;
+        w.resize(1200, 800);
+        w.show();
+        w.openFile(a);
+        w.openFile(b);
+        w.mdiArea()->tileSubWindows();
+        QCOMPARE(windows(w).count(), 2);
+        QVERIFY(saveScreenshot(&w, QStringLiteral("tavroarc_two_archives")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    RecordingPrinter m_rec;
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    arc::App app(argc, argv);
+    app.init();
+    TestArcMainWindow tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_arcmainwindow.moc"
