@@ -91,3 +91,12 @@ bool BaseParamWidget::reset()
         box->loadFrom(m_params);
     return true;
 }
+
+bool BaseParamWidget::saveToXml(QXmlStreamWriter *xml)
+{
+    if (m_params->sync(m_device, 1, m_loopNo, nullptr, xml))
+        return true;
+    ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),
+                        QStringLiteral("Не удалось сохранить в XML-файл параметры %1").arg(caption(true)));
+    return false;
+}

@@ -7,6 +7,7 @@
 class BaseGB;
 class ParamsGroup;
 class QDevice;
+class QXmlStreamWriter;
 
 // One tab of the parameters page: its own parameter record, the group boxes
 // that edit it, and the copy of the values last exchanged with the device,
@@ -27,6 +28,8 @@ public:
     bool reset();
     virtual bool exchange(int write);
 
+    // The tab's record into a history document; a failure is shown.
+    bool saveToXml(QXmlStreamWriter *xml);
     QString caption(bool forMessage) const;
     bool wasSynced() const { return m_lastSynced != nullptr; }
     int loopNo() const { return m_loopNo; }

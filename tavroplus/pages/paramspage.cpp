@@ -8,12 +8,19 @@
 
 #include "guiTools/smallclasses.h"
 
+#include "guiTools/modalboxes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QXmlStreamWriter>
 
 ParamsPage::ParamsPage(QDevice *d, QWidget *parent) : DefaultHardJobPage(d, parent)
 {
@@ -128,6 +135,8 @@ void ParamsPage::apply()
     m_busy = true;
     updateControls();
     const bool ok = runOnTabs(true);
+    if (ok)
+        saveHistory(historyFileName(1));
     m_busy = false;
     if (ok)
         m_modified = false;
@@ -144,6 +153,8 @@ void ParamsPage::reload()
     m_busy = true;
     updateControls();
     const bool ok = runOnTabs(false);
+    if (ok)
+        saveHistory(historyFileName(0));
     m_busy = false;
     if (ok)
         m_modified = false;
@@ -180,4 +191,83 @@ void ParamsPage::updateControls()
     m_applyButton->setEnabled(!m_busy && program && m_modified && allRead);
     m_reloadButton->setEnabled(!m_busy && program);
     m_factoryButton->setEnabled(!m_busy && program);
+}
+
+QString ParamsPage::safeFileName(const QString &name)
+{
+    QString r;
+    for (const QChar c : name) {
+        const bool bad = c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+                         || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"')
+                         || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|');
+        r += bad ? QLatin1Char('_') : c;
+    }
+    // No name of its own may lead out of or hide in the folder ("..", ".x").
+    for (int i = 0; i < r.size() && r.at(i) == QLatin1Char('.'); ++i)
+        r[i] = QLatin1Char('_');
+    return r.isEmpty() ? QStringLiteral("_") : r;
+}
+
+QString ParamsPage::historyFileName(int kind) const
+{
+    QDir().mkpath(QStringLiteral("paramshistory"));
+    const QString base = QStringLiteral("./paramshistory/%1_%2_%3")
+                             .arg(safeFileName(device()->name()),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-dd-MM_hh-mm-ss")),
+                                  kind == 1 ? QStringLiteral("write") : QStringLiteral("read"));
+    QString path = base + QStringLiteral(".xml");
+    // Two commands in one second keep both files.
+    for (int n = 1; QFile::exists(path); ++n)
+        path = QStringLiteral("%1_%2.xml").arg(base).arg(n);
+    return path;
+}
+
+bool ParamsPage::saveHistory(const QString &path)
+{
+    const QString failure = QStringLiteral("Не удалось сохранить в XML-файл параметры %1");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),
+                            failure.arg(QStringLiteral("устройства \"%1\"").arg(device()->name()))
+                                + QStringLiteral("\n") + file.errorString());
+        return false;
+    }
+    const DevInfo info = device()->info();
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("config"));
+    xml.writeTextElement(QStringLiteral("version"), QStringLiteral("0.1"));
+    xml.writeStartElement(QStringLiteral("device"));
+    xml.writeTextElement(QStringLiteral("type"),
+                         info.family == DevInfo::Tavro ? QStringLiteral("Tavro") : QStringLiteral("Mirel"));
+    xml.writeTextElement(QStringLiteral("modelNo"), QString::number(info.model));
+    xml.writeTextElement(QStringLiteral("firmwareVersion"), QString::number(info.firmware));
+    xml.writeStartElement(QStringLiteral("program"));
+    xml.writeAttribute(QStringLiteral("name"), info.loops().programName(true));
+    xml.writeCharacters(QString::number(info.loops().number));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("caption"), device()->name());
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("parameters"));
+    xml.writeStartElement(QStringLiteral("loops"));
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        BaseParamWidget *w = tab(i);
+        xml.writeStartElement(QStringLiteral("loop"));
+        xml.writeAttribute(QStringLiteral("name"), w->caption(false));
+        if (!w->saveToXml(&xml)) {
+            // No half document: the file is not stored at all.
+            file.cancelWriting();
+            return false;
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit()) {
+        ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),
+                            failure.arg(QStringLiteral("устройства \"%1\"").arg(device()->name()))
+                                + QStringLiteral("\n") + file.errorString());
+        return false;
+    }
+    return true;
 }

@@ -28,6 +28,15 @@ public:
     bool isModified() const { return m_modified; }
     bool isBusy() const { return m_busy; }
 
+    // "./paramshistory/<name>_<yyyy-dd-MM_hh-mm-ss>_<write|read>.xml" (kind 1
+    // write, else read); creates the folder. The device name is reduced to a
+    // safe file name and a taken name gets a numeric suffix.
+    QString historyFileName(int kind) const;
+    // Writes the history document; the file appears only when complete.
+    bool saveHistory(const QString &path);
+    // The device name with everything a file name must not hold replaced.
+    static QString safeFileName(const QString &name);
+
 public slots:
     void apply();
     void reset();

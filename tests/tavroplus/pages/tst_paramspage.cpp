@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -51,8 +53,10 @@ class FakeGroup : public ParamsGroup {
 public:
     ParamsGroup *clone() const override { return new FakeGroup(*this); }
     void reset(int) override {}
-    bool sync(QDevice *, int write, int, const ParamsGroup *, QXmlStreamWriter *) override
+    bool sync(QDevice *, int write, int, const ParamsGroup *, QXmlStreamWriter *xml) override
     {
+        if (xml)
+            return true;   // a history document
         ++(write ? *writes : *reads);
         m_partlyDone = false;
         if (during)
@@ -98,8 +102,88 @@ class TestParamsPage : public QObject {
     Q_OBJECT
     RecordingPrinter m_rec{RecordingPrinter::TempLog};
 
+    QTemporaryDir m_dir;
+
+    QStringList historyFiles() const
+    {
+        return QDir(m_dir.filePath("paramshistory")).entryList(QDir::Files, QDir::Name);
+    }
+    void clearHistory() { QDir(m_dir.filePath("paramshistory")).removeRecursively(); }
+
 private slots:
-    void cleanup() { RecordingQuery::uninstall(); }
+    // The history files go into the working directory.
+    void initTestCase() { QVERIFY(QDir::setCurrent(m_dir.path())); }
+    void cleanup()
+    {
+        RecordingQuery::uninstall();
+        clearHistory();
+    }
+
+    // The whole document of a heating tab of a configured device, the
+    // values from the address registry's texts.
+    void historyDocument()
+    {
+        QDevice dev;
+        dev.setName(QStringLiteral("Котельная 1"));
+        dev.setProtocol(dev::Orvex);
+        dev.setDetectedInfo(DevInfo(T, 210, 8, 10, false));
+        RecordingQuery::install(0);
+        ParamsPage page(&dev, nullptr);
+        page.load();
+        const QStringList files = historyFiles();
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression("^Котельная 1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_read\\.xml$")
+                    .match(files[0]).hasMatch());
+        QFile f(m_dir.filePath("paramshistory/" + files[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        const QString head = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n    <version>0.1</version>\n    <device>\n"
+            "        <type>Tavro</type>\n        <modelNo>210</modelNo>\n        <firmwareVersion>8</firmwareVersion>\n"
+            "        <program name=\"%1\">10</program>\n        <caption>Котельная 1</caption>\n    </device>\n"
+            "    <parameters>\n        <loops>\n            <loop name=\"Отопление\">\n")
+            .arg(dev.info().loops().programName(true));
+        QVERIFY2(xml.startsWith(head), qPrintable(xml.left(600)));
+        QVERIFY(xml.endsWith("            </loop>\n        </loops>\n    </parameters>\n</config>\n"));
+        QStringList blocks;
+        QRegularExpressionMatchIterator it = QRegularExpression("\n                <(\\w+)>").globalMatch(xml);
+        while (it.hasNext())
+            blocks << it.next().captured(1);
+        QCOMPARE(blocks, QStringList({"mode", "adjustment", "temperatureChart", "weekTimeTable",
+                                      "acceptableDeviations", "pumps"}));
+        QVERIFY(xml.contains(QRegularExpression("<param id=\"3\" caption=\"[^\"]+\">true</param>")));
+    }
+
+    // A device name that would leave the folder, and two commands in one
+    // second: both files stay inside the folder, side by side.
+    void historyNames()
+    {
+        auto d = connectedDemo(210, 8, 10);
+        d->setName(QStringLiteral("../a/b\\c:d"));
+        ParamsPage page(d.get(), nullptr);
+        const QString first = page.historyFileName(1);
+        QVERIFY(first.startsWith(QStringLiteral("./paramshistory/___a_b_c_d_")));
+        QVERIFY(first.endsWith(QStringLiteral("_write.xml")));
+        QVERIFY(page.saveHistory(first));
+        const QString second = page.historyFileName(1);
+        QVERIFY(second != first);
+        QVERIFY(second.startsWith(first.chopped(4)));
+        QVERIFY(page.saveHistory(second));
+        QCOMPARE(historyFiles().size(), 2);
+        QCOMPARE(ParamsPage::safeFileName(QStringLiteral("..")), QStringLiteral("__"));
+        QCOMPARE(ParamsPage::safeFileName(QStringLiteral("ЦТП №3 (резерв)")), QStringLiteral("ЦТП №3 (резерв)"));
+    }
+
+    // A file that cannot be written is reported, and nothing is left.
+    void historyUnwritable()
+    {
+        auto d = connectedDemo(210, 8, 10);
+        ParamsPage page(d.get(), nullptr);
+        ModalRecorder boxes;
+        QVERIFY(!page.saveHistory(m_dir.filePath("missing/folder/x.xml")));
+        QCOMPARE(boxes.requests.size(), 1);
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("Не удалось сохранить в XML-файл параметры")));
+    }
 
     void tabsAndButtons_data()
     {
@@ -154,6 +238,8 @@ private slots:
         page.apply();
         QVERIFY(!page.applyButton()->isEnabled());
         QVERIFY(!page.isModified());
+        QCOMPARE(historyFiles().filter("_write.xml").size(), 1);
+        QCOMPARE(historyFiles().filter("_read.xml").size(), 1);
         QVERIFY(saveScreenshot(&page, QStringLiteral("paramspage-tavro210")));
     }
 
@@ -206,6 +292,7 @@ private slots:
         QCOMPARE(*tabs[0]->group->writes, 1);
         QCOMPARE(*tabs[1]->group->writes, 0);
         QVERIFY(page.isModified());
+        QVERIFY(!historyFiles().join(' ').contains("write"));
         QVERIFY(page.applyButton()->isEnabled());
         QCOMPARE(boxes.requests.size(), 1);
         QCOMPARE(boxes.lastTitle(), QStringLiteral("Предупреждение"));
