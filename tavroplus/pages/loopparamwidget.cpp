@@ -1,7 +1,9 @@
 #include "tavroplus/pages/loopparamwidget.h"
 
 #include "tavroplus/pages/adjustmentgb.h"
+#include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/modegb.h"
+#include "tavroplus/pages/reversegb.h"
 
 #include "tavrocommon/device/pgparams.h"
 #include "tavrocommon/device/qdevice.h"
@@ -27,28 +29,40 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
 
     BaseGB *mode = nullptr;
     BaseGB *adjustment = nullptr;
+    BaseGB *delta = nullptr;
+    BaseGB *reverse = nullptr;
     if (info.isTavro() || info.isMirel(225))
         mode = new ModeGB(k, info, this);
     if (m120 || k == LoopKind::HotWater || heating || vent)
         adjustment = new AdjustmentGB(k, info, this);
-    for (BaseGB *b : {mode, adjustment}) {
+    if ((m120 && info.firmware >= 2) || (!m10 && (heating || vent || hotWater)))
+        delta = new DeltaGB(this);
+    if (hotWater && !m10)
+        reverse = new ReverseGB(loopNo, info, this);
+    for (BaseGB *b : {mode, adjustment, delta, reverse}) {
         if (b)
             m_boxes.append(b);
     }
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {mode, adjustment}) {
+    for (BaseGB *b : {mode, adjustment, delta}) {
         if (b)
             top->addWidget(b);
     }
     if (top->count() > 0) {
-        if (!m10)
+        if (!m10 && !delta)
             top->addStretch(top->count() < 3 ? 10 : 0);
         layout->addLayout(top, 1);
     } else {
         delete top;
     }
-    Q_UNUSED(hotWater)
+    if (hotWater) {
+        auto *bottom = new QHBoxLayout;
+        if (reverse)
+            bottom->addWidget(reverse, 1);
+        bottom->addStretch(2);
+        layout->addLayout(bottom, 1);
+    }
     layout->addStretch(10);
 }
