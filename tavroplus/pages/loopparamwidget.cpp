@@ -2,6 +2,7 @@
 
 #include "tavroplus/pages/adjustmentgb.h"
 #include "tavroplus/pages/deltagb.h"
+#include "tavroplus/pages/disinfectiongb.h"
 #include "tavroplus/pages/modegb.h"
 #include "tavroplus/pages/reversegb.h"
 
@@ -31,6 +32,7 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     BaseGB *adjustment = nullptr;
     BaseGB *delta = nullptr;
     BaseGB *reverse = nullptr;
+    BaseGB *disinfection = nullptr;
     if (info.isTavro() || info.isMirel(225))
         mode = new ModeGB(k, info, this);
     if (m120 || k == LoopKind::HotWater || heating || vent)
@@ -39,7 +41,9 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         delta = new DeltaGB(this);
     if (hotWater && !m10)
         reverse = new ReverseGB(loopNo, info, this);
-    for (BaseGB *b : {mode, adjustment, delta, reverse}) {
+    if (hotWater && !m10)
+        disinfection = new DisinfectionGB(loopNo, info, this);
+    for (BaseGB *b : {mode, adjustment, delta, reverse, disinfection}) {
         if (b)
             m_boxes.append(b);
     }
@@ -59,6 +63,8 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     }
     if (hotWater) {
         auto *bottom = new QHBoxLayout;
+        if (disinfection)
+            bottom->addWidget(disinfection, 1);
         if (reverse)
             bottom->addWidget(reverse, 1);
         bottom->addStretch(2);

@@ -2,6 +2,7 @@
 // present exactly where the device exchanges it, never written elsewhere.
 
 #include "tavroplus/pages/deltagb.h"
+#include "tavroplus/pages/disinfectiongb.h"
 #include "tavroplus/pages/reversegb.h"
 
 #include "tavrocommon/device/pgparams.h"
@@ -9,6 +10,7 @@
 #include "guiTools/smallclasses.h"
 
 #include <QCheckBox>
+#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -99,6 +101,39 @@ private slots:
         QVERIFY(box.applyTo(&p));
         QCOMPARE(int(p.m_rwbm.m_returnTemp), 40);
         QCOMPARE(int(p.m_rwbm.m_minTg), present ? 50 : 55);
+    }
+
+    // Unchecked: times and temperature disabled but still written.
+    void disinfection()
+    {
+        Host host;
+        DisinfectionGB box(0, DevInfo(T, 210, 8, 20, false), &host);
+        ds::PGParams p;
+        p.m_disinfection.m_on = 0;
+        p.m_disinfection.m_startHour = 2;
+        p.m_disinfection.m_startMinute = 30;
+        p.m_disinfection.m_endHour = 4;
+        p.m_disinfection.m_endMinute = 5;
+        p.m_disinfection.m_temperature = 70;
+        box.loadFrom(&p);
+        QVERIFY(!box.checkBox()->isChecked());
+        const QList<QTimeEdit *> times = box.findChildren<QTimeEdit *>();
+        QVERIFY(!times[0]->isEnabled());
+        QCOMPARE(times[0]->time(), QTime(2, 30));
+        times[1]->setTime(QTime(5, 15));
+        ds::PGParams q;
+        QVERIFY(box.applyTo(&q));
+        QCOMPARE(int(q.m_disinfection.m_on), 0);
+        QCOMPARE(int(q.m_disinfection.m_startHour), 2);
+        QCOMPARE(int(q.m_disinfection.m_endHour), 5);
+        QCOMPARE(int(q.m_disinfection.m_endMinute), 15);
+        QCOMPARE(int(q.m_disinfection.m_temperature), 70);
+        box.checkBox()->setChecked(true);
+        QVERIFY(times[0]->isEnabled());
+        QVERIFY(box.applyTo(&q));
+        QCOMPARE(int(q.m_disinfection.m_on), 255);
+        DisinfectionGB second(1, DevInfo(T, 210, 1, 22, false), &host);
+        QVERIFY(!second.checkBox()->isEnabled());
     }
 
     void reverseUnsupported()
