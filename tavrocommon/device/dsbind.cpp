@@ -202,6 +202,18 @@ void Disinfection::bind(BaseQuery &q, int loop)
     word(q, 64, loop, m_temperature);
 }
 
+bool RWBMParams::exchangesMinTg(const DevInfo &info, int loop)
+{
+    if (info.model == 10)
+        return false;
+    // A hot-water loop keeps Tg min only where the return limit has no own
+    // minimum (Mirel 225, Tavro 110 above firmware 5, Tavro 210 from 7 on).
+    const bool skipped = info.loops().circuitType(loop) == LoopKind::HotWater && !isMirel(info, 120)
+        && !(isMirel(info, 225) || (isTavro(info, 110) && info.firmware > 5)
+             || (isTavro(info, 210) && info.firmware >= 7));
+    return !skipped;
+}
+
 void RWBMParams::bind(BaseQuery &q, int loop)
 {
     const DevInfo info = begin<RWBMParams>(q, "rwbm");
@@ -210,12 +222,7 @@ void RWBMParams::bind(BaseQuery &q, int loop)
     if (info.model == 10)
         return;
     word(q, 66, loop, m_returnTemp);
-    // A hot-water loop keeps Tg min only where the return limit has no own
-    // minimum (Mirel 225, Tavro 110 above firmware 5, Tavro 210 from 7 on).
-    const bool skipped = info.loops().circuitType(loop) == LoopKind::HotWater && !isMirel(info, 120)
-        && !(isMirel(info, 225) || (isTavro(info, 110) && info.firmware > 5)
-             || (isTavro(info, 210) && info.firmware >= 7));
-    if (!skipped)
+    if (exchangesMinTg(info, loop))
         word(q, 67, loop, m_minTg);
 }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class BaseQuery;
+class DevInfo;
 
 // The value records from which the parameters of one regulation loop are
 // assembled. Each field mirrors one 16-bit device variable (the parameter id
@@ -174,6 +175,8 @@ class RWBMParams {
 public:
     void reset() { *this = RWBMParams(); }
     void bind(BaseQuery &q, int loop);
+    // Whether the device exchanges Tg min (67) for the loop.
+    static bool exchangesMinTg(const DevInfo &info, int loop);
     bool operator==(const RWBMParams &o) const;
     bool operator!=(const RWBMParams &o) const { return !(*this == o); }
 

@@ -2,6 +2,7 @@
 
 #include "tavroplus/pages/invalidstubpage.h"
 #include "tavroplus/pages/loadingstubpage.h"
+#include "tavroplus/pages/paramspage.h"
 #include "tavroplus/pages/placeholderpage.h"
 #include "tavroplus/pages/propertypage.h"
 #include "tavroplus/pages/repeatitiveloadingstubpage.h"
@@ -187,8 +188,8 @@ void DataArea::setCurrentWidget(PropertyPage *v)
 PropertyPage *DataArea::createPage(int type, QDevice *d)
 {
     switch (type) {
+    case ParamsPage: return new ::ParamsPage(d, this);
     case StatePage:
-    case ParamsPage:
     case ArchivePage:
     case RegistersPage:
     case ServiceSettingsPage:

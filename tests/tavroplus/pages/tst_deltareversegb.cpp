@@ -1,0 +1,151 @@
+// The deviation and return-limitation boxes: 99 as "not used", and "Тг мин"
+// present exactly where the device exchanges it, never written elsewhere.
+
+#include "tavroplus/pages/deltagb.h"
+#include "tavroplus/pages/disinfectiongb.h"
+#include "tavroplus/pages/reversegb.h"
+
+#include "tavrocommon/device/pgparams.h"
+
+#include "guiTools/smallclasses.h"
+
+#include <QCheckBox>
+#include <QTimeEdit>
+#include <QtTest>
+
+namespace {
+
+const int T = DevInfo::Tavro;
+const int M = DevInfo::Mirel;
+
+class Host : public QWidget {
+    Q_OBJECT
+public slots:
+    void setModified() { ++changes; }
+
+public:
+    int changes = 0;
+};
+
+} // namespace
+
+class TestDeltaReverseGB : public QObject {
+    Q_OBJECT
+
+private slots:
+    void delta()
+    {
+        Host host;
+        DeltaGB box(&host);
+        ds::PGParams p;
+        p.m_deviations.m_overshoot = 99;
+        p.m_deviations.m_undershoot = 99;
+        box.loadFrom(&p);
+        QVERIFY(!box.riseUsed()->isChecked());
+        QVERIFY(!box.fallUsed()->isChecked());
+        QVERIFY(!box.rise()->isEnabled());
+        QCOMPARE(box.rise()->value(), 99);
+        QVERIFY(box.applyTo(&p));
+        QCOMPARE(int(p.m_deviations.m_overshoot), 99);
+        QCOMPARE(int(p.m_deviations.m_undershoot), 99);
+
+        // Checked at 99 stores 99, which reads back as not used.
+        box.riseUsed()->setChecked(true);
+        QVERIFY(box.rise()->isEnabled());
+        QVERIFY(box.applyTo(&p));
+        QCOMPARE(int(p.m_deviations.m_overshoot), 99);
+
+        p.m_deviations.m_overshoot = 0;
+        box.loadFrom(&p);
+        QVERIFY(box.riseUsed()->isChecked());
+        QCOMPARE(box.rise()->value(), 0);
+    }
+
+    void reverseHotMin_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<int>("program");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("Tavro 210 fw 6") << T << 210 << 6 << 20 << false;
+        QTest::newRow("Tavro 210 fw 7") << T << 210 << 7 << 20 << true;
+        QTest::newRow("Tavro 110 fw 5") << T << 110 << 5 << 20 << false;
+        QTest::newRow("Tavro 110 fw 6") << T << 110 << 6 << 20 << true;
+        QTest::newRow("Tavro 20") << T << 20 << 3 << 20 << false;
+        QTest::newRow("Mirel 225") << M << 225 << 6 << 20 << true;
+    }
+    // The spin box exists exactly when parameter 67 is exchanged; without it
+    // the record keeps the value it held.
+    void reverseHotMin()
+    {
+        QFETCH(int, family);
+        QFETCH(int, model);
+        QFETCH(int, firmware);
+        QFETCH(int, program);
+        QFETCH(bool, present);
+        const DevInfo info(family, model, firmware, program, false);
+        const int loop = info.loops().circuitType(0) == LoopKind::HotWater ? 0 : 1;
+        QCOMPARE(ds::RWBMParams::exchangesMinTg(info, loop), present);
+        Host host;
+        ReverseGB box(loop, info, &host);
+        QCOMPARE(box.hotMinSpin() != nullptr, present);
+        ds::PGParams p;
+        p.m_rwbm.m_limitTo = 255;
+        p.m_rwbm.m_returnTemp = 40;
+        p.m_rwbm.m_minTg = 55;
+        box.loadFrom(&p);
+        QVERIFY(box.checkBox()->isChecked());
+        if (present)
+            box.hotMinSpin()->setValue(50);
+        QVERIFY(box.applyTo(&p));
+        QCOMPARE(int(p.m_rwbm.m_returnTemp), 40);
+        QCOMPARE(int(p.m_rwbm.m_minTg), present ? 50 : 55);
+    }
+
+    // Unchecked: times and temperature disabled but still written.
+    void disinfection()
+    {
+        Host host;
+        DisinfectionGB box(0, DevInfo(T, 210, 8, 20, false), &host);
+        ds::PGParams p;
+        p.m_disinfection.m_on = 0;
+        p.m_disinfection.m_startHour = 2;
+        p.m_disinfection.m_startMinute = 30;
+        p.m_disinfection.m_endHour = 4;
+        p.m_disinfection.m_endMinute = 5;
+        p.m_disinfection.m_temperature = 70;
+        box.loadFrom(&p);
+        QVERIFY(!box.checkBox()->isChecked());
+        const QList<QTimeEdit *> times = box.findChildren<QTimeEdit *>();
+        QVERIFY(!times[0]->isEnabled());
+        QCOMPARE(times[0]->time(), QTime(2, 30));
+        times[1]->setTime(QTime(5, 15));
+        ds::PGParams q;
+        QVERIFY(box.applyTo(&q));
+        QCOMPARE(int(q.m_disinfection.m_on), 0);
+        QCOMPARE(int(q.m_disinfection.m_startHour), 2);
+        QCOMPARE(int(q.m_disinfection.m_endHour), 5);
+        QCOMPARE(int(q.m_disinfection.m_endMinute), 15);
+        QCOMPARE(int(q.m_disinfection.m_temperature), 70);
+        box.checkBox()->setChecked(true);
+        QVERIFY(times[0]->isEnabled());
+        QVERIFY(box.applyTo(&q));
+        QCOMPARE(int(q.m_disinfection.m_on), 255);
+        DisinfectionGB second(1, DevInfo(T, 210, 1, 22, false), &host);
+        QVERIFY(!second.checkBox()->isEnabled());
+    }
+
+    void reverseUnsupported()
+    {
+        Host host;
+        ReverseGB second(1, DevInfo(T, 210, 1, 22, false), &host);
+        ReverseGB first(0, DevInfo(T, 210, 1, 22, false), &host);
+        QVERIFY(!second.checkBox()->isEnabled());
+        QCOMPARE(second.checkBox()->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(first.checkBox()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestDeltaReverseGB)
+#include "tst_deltareversegb.moc"
