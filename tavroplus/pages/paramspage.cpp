@@ -127,23 +127,18 @@ bool ParamsPage::runOnTabs(bool write)
 
 void ParamsPage::apply()
 {
-    if (m_busy)
-        return;
-    HardJobLocker job(m_job);
-    if (!job.isEntered())
-        return;
-    m_busy = true;
-    updateControls();
-    const bool ok = runOnTabs(true);
-    if (ok)
-        saveHistory(historyFileName(1));
-    m_busy = false;
-    if (ok)
-        m_modified = false;
-    updateControls();
+    runCommand(true);
 }
 
 void ParamsPage::reload()
+{
+    runCommand(false);
+}
+
+// Apply (write) or Reload (read) over every tab as one hard job; a second
+// command is refused while one runs. The history file is written only when
+// every tab succeeded.
+void ParamsPage::runCommand(bool write)
 {
     if (m_busy)
         return;
@@ -152,9 +147,9 @@ void ParamsPage::reload()
         return;
     m_busy = true;
     updateControls();
-    const bool ok = runOnTabs(false);
+    const bool ok = runOnTabs(write);
     if (ok)
-        saveHistory(historyFileName(0));
+        saveHistory(historyFileName(write ? 1 : 0));
     m_busy = false;
     if (ok)
         m_modified = false;

@@ -52,6 +52,7 @@ private:
     // Runs one exchange command over every tab in order; false at the first
     // tab that fails.
     bool runOnTabs(bool write);
+    void runCommand(bool write);
 
     QTabWidget *m_tabs;
     QSmartComboBox *m_programCombo;
