@@ -174,6 +174,30 @@ bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &l
     return ok;
 }
 
+bool ModalBoxes::getInt(QWidget *parent, const QString &title, const QString &label, int value, int minimum,
+                        int maximum, int step, int *entered)
+{
+    bool ok = false;
+    int number = value;
+    if (hook()) {
+        Request r;
+        r.kind = IntInput;
+        r.parent = parent;
+        r.title = title;
+        r.text = label;
+        r.items = QStringList{QString::number(minimum), QString::number(maximum), QString::number(step)};
+        r.current = value;
+        const Reply reply = hook()(r);
+        number = reply.item.toInt(&ok);
+        ok = ok && reply.accepted && number >= minimum && number <= maximum;
+    } else {
+        number = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
+    }
+    if (ok && entered)
+        *entered = number;
+    return ok;
+}
+
 QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QString &dir,
                                  const QString &filter)
 {

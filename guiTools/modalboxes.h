@@ -14,7 +14,7 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput, OpenFile, SaveFile };
+    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput, OpenFile, SaveFile, IntInput };
     // Roles of the buttons of a question box with a question icon.
     enum Role { AcceptRole, DestructiveRole, RejectRole };
 
@@ -26,6 +26,7 @@ public:
         QStringList items; // choices of a chooser, buttons of a question; text input: the prefilled text
         QList<Role> roles; // roles of the buttons of a question asked with roles
         int current = -1;  // preselected choice, -1 none
+                           // integer input: the start value, items minimum, maximum and step
         QString iconPath;  // information box: its picture, empty for the standard one
         QString filter;    // file dialog: the name filters ";;"-separated; text: the start path
     };
@@ -66,6 +67,11 @@ public:
     // was pressed.
     static bool getText(QWidget *parent, const QString &title, const QString &label,
                         const QString &text, QString *entered);
+    // Integer input (spin box) from minimum to maximum in steps of step,
+    // starting at value; true with *entered set when OK was pressed. The
+    // hook answers with the number as the item's text.
+    static bool getInt(QWidget *parent, const QString &title, const QString &label, int value, int minimum,
+                       int maximum, int step, int *entered);
     // File dialogs; the chosen path, empty when cancelled. *selectedFilter,
     // when given, holds the preselected filter and receives the chosen one.
     static QString openFileName(QWidget *parent, const QString &title, const QString &dir,

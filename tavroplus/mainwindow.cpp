@@ -7,6 +7,7 @@
 #include "tavroplus/pages/propertypage.h"
 #include "tavroplus/qdevicemodel.h"
 #include "tavroplus/qdeviceview.h"
+#include "tavroplus/warningwidget.h"
 
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/qdevice.h"
@@ -50,8 +51,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_stack = new QStackedWidget(this);
     m_view = new QDeviceView(this);
     m_dataArea = new DataArea(this);
-    // ALARM OVERLAY SEAM: the overlay over the data area follows the model's
-    // deviceDataChanged once it is built.
+    // The alarm overlay lies over the data area and hears every device change.
+    connect(m_view->xmodel(), &QDeviceModel::deviceDataChanged, WarningWidget::init(m_dataArea),
+            &WarningWidget::onDeviceDataChanged);
     auto *splitter = m_splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_view);
     splitter->addWidget(m_dataArea);
@@ -235,7 +237,7 @@ void MainWindow::onDevChanged()
 {
     GEH_TRACE_SCOPE();
     QDevice *d = currentDevice();
-    // ALARM OVERLAY SEAM: the overlay follows the current device here.
+    WarningWidget::get()->setDevice(d);
     m_dataArea->setDevice(d);
     updateActions();
 }
@@ -291,7 +293,7 @@ void MainWindow::onAdd()
         return;
     m_view->addDevice(d);
     if (!d->connect(true)) {
-        // ALARM OVERLAY SEAM: the overlay follows no device before the removal.
+        WarningWidget::get()->setDevice(nullptr);
         m_view->removeDisconnected(d);
     }
     m_dataArea->updateState();
@@ -302,7 +304,7 @@ void MainWindow::onRemove()
 {
     if (!currentDevice())
         return;
-    // ALARM OVERLAY SEAM: the overlay follows no device during the removal.
+    WarningWidget::get()->setDevice(nullptr);
     m_view->startRemoval();
     updateActions();
 }

@@ -6,6 +6,8 @@
 #include "tavroplus/pages/placeholderpage.h"
 #include "tavroplus/pages/propertypage.h"
 #include "tavroplus/pages/repeatitiveloadingstubpage.h"
+#include "tavroplus/pages/statemonpage.h"
+#include "tavroplus/warningwidget.h"
 
 #include "tavrocommon/device/programinfo.h"
 #include "tavrocommon/device/qdevice.h"
@@ -189,7 +191,7 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
 {
     switch (type) {
     case ParamsPage: return new ::ParamsPage(d, this);
-    case StatePage:
+    case StatePage: return new StateMonPage(d, this);
     case ArchivePage:
     case RegistersPage:
     case ServiceSettingsPage:
@@ -198,6 +200,13 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
     }
     GEH_ASSERT(0);
     return nullptr;
+}
+
+void DataArea::moveEvent(QMoveEvent *event)
+{
+    QFrame::moveEvent(event);
+    if (WarningWidget *w = WarningWidget::existing())
+        w->updatePosition();
 }
 
 void DataArea::addWidget(int type, QDevice *d, bool show)

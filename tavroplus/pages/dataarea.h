@@ -64,6 +64,8 @@ public slots:
 protected:
     // Builds the page of a kind; null (after an assertion) for an unknown kind.
     virtual PropertyPage *createPage(int type, QDevice *d);
+    // Keeps the alarm overlay centred over the pages.
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void addWidget(int type, QDevice *d, bool show);
