@@ -402,7 +402,8 @@ private slots:
     {
         makeList({tavro210(), tavro110(), mirel225()});
         ModalRecorder rec;
-        auto w = start(rec, true);
+        // Not connected: no state page polls the demo devices' own failures.
+        auto w = start(rec, false);
         QSignalSpy icons(w.get(), &QWidget::windowIconChanged);
         QDeviceView *view = w->deviceView();
         LogMetaData header;

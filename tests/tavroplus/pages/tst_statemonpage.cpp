@@ -392,6 +392,11 @@ private slots:
                  mode == 9 ? QStringLiteral("Изменить период регулирования")
                            : QStringLiteral("В данном режиме изменение периода регулирования недоступно"));
 
+        // No backup supply: the mains picture and a two-line tool tip.
+        QCOMPARE(page.powerBox()->iconName(), QStringLiteral(":power_1.png"));
+        QCOMPARE(page.powerBox()->button()->toolTip(),
+                 QStringLiteral("Питание только от сети\nMirel-25 не комплектуется резервным источником питания"));
+
         page.onStart(); // "Стоп": the control box goes grey
         QCOMPARE(page.startButton()->text(), QStringLiteral("Старт"));
         QVERIFY(!control->isEnabled());
@@ -440,6 +445,16 @@ private slots:
         QCOMPARE(m_rec.errors(), 1);
         QCOMPARE(m_rec.last().text, QStringLiteral("Не удалось выполнить команду"));
         m_rec.clear();
+    }
+
+    // Without a program there is nothing to monitor.
+    void noProgram()
+    {
+        auto d = connectedDemo(T, 210, 10, 0);
+        StateMonPage page(d.get(), nullptr);
+        QVERIFY(!page.monitor()->isRunning());
+        QVERIFY(!page.startButton()->isEnabled());
+        QCOMPARE(page.startButton()->text(), QStringLiteral("Старт"));
     }
 
     // Another page holds the start/stop lock (it is stopping its monitor):
