@@ -8,6 +8,7 @@
 
 #include "genTools/traces.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 WttGrid::WttGrid(int kind, QWidget *parent) : QTableView(parent)
@@ -43,10 +44,20 @@ void WttGrid::refreshGeometry()
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(int(fontMetrics().size(0, QStringLiteral("A0")).height() * factor));
     resizeColumnsToContents();
-    updateGeometries();
-    m_sizeHint = QSize(horizontalHeader()->x() + horizontalHeader()->length() + 1,
-                       verticalHeader()->y() + verticalHeader()->length() + 1);
+    // The headers' own size hints: their geometry is only laid out once the
+    // view is shown.
+    const int frame = 2 * frameWidth();
+    m_sizeHint = QSize(frame + verticalHeader()->sizeHint().width() + horizontalHeader()->length() + 1,
+                       frame + horizontalHeader()->sizeHint().height() + verticalHeader()->length() + 1);
     updateGeometry();
+}
+
+bool WttGrid::event(QEvent *e)
+{
+    const bool r = QTableView::event(e);
+    if (e->type() == QEvent::Polish || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        refreshGeometry();
+    return r;
 }
 
 QSize WttGrid::sizeHint() const

@@ -27,6 +27,7 @@ signals:
 
 protected:
     using QTableView::dataChanged;
+    bool event(QEvent *e) override;
 
 public slots:
     void onDataChanged();

@@ -21,6 +21,7 @@
 #include "guiTools/smallclasses.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTimeEdit>
 #include <QtTest>
@@ -245,6 +246,14 @@ private slots:
         QVERIFY(box.applyTo(&out));
         QCOMPARE(int(out.m_wtt.m_value2), 45);
         QCOMPARE(out.m_wtt.m_data, p.m_wtt.m_data);
+
+        // On its own the grid gets its whole size: no scroll bars.
+        WttGB shown(0, DevInfo(T, 210, 8, 20, false), nullptr);
+        shown.loadFrom(&p);
+        QVERIFY(saveScreenshot(&shown, QStringLiteral("wttgb_hotwater")));
+        QCOMPARE(shown.grid()->size(), shown.grid()->sizeHint());
+        QVERIFY(!shown.grid()->verticalScrollBar()->isVisible());
+        QVERIFY(!shown.grid()->horizontalScrollBar()->isVisible());
     }
 
     // The box on the heating tab of a simulated Tavro 210: read, one cell
@@ -271,7 +280,6 @@ private slots:
         QCOMPARE(SimLoopImage::mb(rig.sim, 210, 25, 0, 14), w.m_data);
         QCOMPARE(SimLoopImage::mb(rig.sim, 210, 26, 0, 1), QVector<quint16>{4});
         QCOMPARE(SimLoopImage::mb(rig.sim, 210, 27, 0, 1), QVector<quint16>{5});
-        QVERIFY(saveScreenshot(box, QStringLiteral("wttgb_heating")));
     }
 };
 
