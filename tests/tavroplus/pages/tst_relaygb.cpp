@@ -285,6 +285,7 @@ private slots:
             const QVector<quint16> table = SimLoopImage::ovx(rig.sim, 10, 131, 0, 14);
             QCOMPARE(table[4] & 0xFF, quint16(m->wtt().m_data[4] & 0xFF));
             QCOMPARE(m->wtt().time(2, 0), QTime(5, 30));
+            tab.resize(tab.sizeHint());
             QVERIFY(saveScreenshot(&tab, QStringLiteral("relaywidget_simple")));
         }
         {
@@ -306,6 +307,7 @@ private slots:
             QCOMPARE(SimLoopImage::ovx(rig.sim, 10, 18, 0, 1), QVector<quint16>{3});
             QCOMPARE(SimLoopImage::ovx(rig.sim, 10, 18, 1, 1), QVector<quint16>{4});
             QCOMPARE(SimLoopImage::ovx(rig.sim, 10, 16, 0, 1), QVector<quint16>{1});
+            tab.resize(tab.sizeHint());
             QVERIFY(saveScreenshot(&tab, QStringLiteral("relaywidget_compound")));
         }
     }
