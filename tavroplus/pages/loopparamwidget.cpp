@@ -3,8 +3,12 @@
 #include "tavroplus/pages/adjustmentgb.h"
 #include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/disinfectiongb.h"
+#include "tavroplus/pages/fanboundariesgb.h"
+#include "tavroplus/pages/fanheatgb.h"
 #include "tavroplus/pages/modegb.h"
+#include "tavroplus/pages/pumpsgb.h"
 #include "tavroplus/pages/reversegb.h"
+#include "tavroplus/pages/sensorsgb.h"
 
 #include "tavrocommon/device/pgparams.h"
 #include "tavrocommon/device/qdevice.h"
@@ -33,17 +37,31 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     BaseGB *delta = nullptr;
     BaseGB *reverse = nullptr;
     BaseGB *disinfection = nullptr;
+    BaseGB *pumps = nullptr;
+    BaseGB *sensors = nullptr;
+    BaseGB *fanBoundaries = nullptr;
+    BaseGB *fanHeat = nullptr;
+    const bool makeUp = k == LoopKind::MakeUp;
+    const bool pumpLoop = makeUp || k == LoopKind::Pumps;
     if (info.isTavro() || info.isMirel(225))
         mode = new ModeGB(k, info, this);
     if (m120 || k == LoopKind::HotWater || heating || vent)
         adjustment = new AdjustmentGB(k, info, this);
     if ((m120 && info.firmware >= 2) || (!m10 && (heating || vent || hotWater)))
         delta = new DeltaGB(this);
+    if (info.hasPumpsGroup())
+        pumps = new PumpsGB(loopNo, info, this);
     if (hotWater && !m10)
         reverse = new ReverseGB(loopNo, info, this);
     if (hotWater && !m10)
         disinfection = new DisinfectionGB(loopNo, info, this);
-    for (BaseGB *b : {mode, adjustment, delta, reverse, disinfection}) {
+    if (makeUp)
+        sensors = new SensorsGB(info, this);
+    if (vent)
+        fanBoundaries = new FanBoundariesGB(this);
+    if (vent)
+        fanHeat = new FanHeatGB(this);
+    for (BaseGB *b : {mode, adjustment, delta, pumps, reverse, disinfection, sensors, fanBoundaries, fanHeat}) {
         if (b)
             m_boxes.append(b);
     }
@@ -54,12 +72,32 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         if (b)
             top->addWidget(b);
     }
+    if (pumpLoop && pumps)
+        top->addWidget(pumps);
+    if (sensors)
+        top->addWidget(sensors);
     if (top->count() > 0) {
         if (!m10 && !delta)
             top->addStretch(top->count() < 3 ? 10 : 0);
         layout->addLayout(top, 1);
     } else {
         delete top;
+    }
+    if (!m10) {
+        auto *middle = new QHBoxLayout;
+        if (!pumpLoop && pumps)
+            middle->addWidget(pumps);
+        else
+            middle->addStretch(10);
+        layout->addLayout(middle, 1);
+    }
+    if (vent) {
+        auto *bottom = new QHBoxLayout;
+        auto *column = new QVBoxLayout;
+        column->addWidget(fanBoundaries);
+        column->addWidget(fanHeat);
+        bottom->addLayout(column);
+        layout->addLayout(bottom, 1);
     }
     if (hotWater) {
         auto *bottom = new QHBoxLayout;
