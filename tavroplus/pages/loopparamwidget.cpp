@@ -3,9 +3,14 @@
 #include "tavroplus/pages/adjustmentgb.h"
 #include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/disinfectiongb.h"
+#include "tavroplus/pages/electricdrivegb.h"
+#include "tavroplus/pages/failureresponse225gb.h"
+#include "tavroplus/pages/failureresponsegb.h"
 #include "tavroplus/pages/fanboundariesgb.h"
 #include "tavroplus/pages/fanheatgb.h"
+#include "tavroplus/pages/mode245gb.h"
 #include "tavroplus/pages/modegb.h"
+#include "tavroplus/pages/pressuredeltagb.h"
 #include "tavroplus/pages/pumpsgb.h"
 #include "tavroplus/pages/reversegb.h"
 #include "tavroplus/pages/sensorsgb.h"
@@ -41,14 +46,26 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     BaseGB *sensors = nullptr;
     BaseGB *fanBoundaries = nullptr;
     BaseGB *fanHeat = nullptr;
+    BaseGB *mode245 = nullptr;
+    BaseGB *pressureDelta = nullptr;
+    BaseGB *drive = nullptr;
+    BaseGB *failure225 = nullptr;
+    BaseGB *failure = nullptr;
+    const bool m225 = info.isMirel(225);
+    const bool m235 = info.isMirel(235);
+    const bool m245 = info.isMirel(245);
     const bool makeUp = k == LoopKind::MakeUp;
     const bool pumpLoop = makeUp || k == LoopKind::Pumps;
     if (info.isTavro() || info.isMirel(225))
         mode = new ModeGB(k, info, this);
+    if (m245)
+        mode245 = new Mode245GB(info, this);
     if (m120 || k == LoopKind::HotWater || heating || vent)
         adjustment = new AdjustmentGB(k, info, this);
     if ((m120 && info.firmware >= 2) || (!m10 && (heating || vent || hotWater)))
         delta = new DeltaGB(this);
+    if (m245)
+        pressureDelta = new PressureDeltaGB(this);
     if (info.hasPumpsGroup())
         pumps = new PumpsGB(loopNo, info, this);
     if (hotWater && !m10)
@@ -61,14 +78,21 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         fanBoundaries = new FanBoundariesGB(this);
     if (vent)
         fanHeat = new FanHeatGB(this);
-    for (BaseGB *b : {mode, adjustment, delta, pumps, reverse, disinfection, sensors, fanBoundaries, fanHeat}) {
+    if ((m225 && info.firmware >= 6) || m235 || m245)
+        drive = new ElectricDriveGB(info, this);
+    if (m225 && info.battery)
+        failure225 = new FailureResponse225GB(this);
+    if (m235 || m245)
+        failure = new FailureResponseGB(info, this);
+    for (BaseGB *b : {mode, mode245, adjustment, delta, pressureDelta, pumps, reverse, disinfection, sensors,
+                      fanBoundaries, fanHeat, drive, failure225, failure}) {
         if (b)
             m_boxes.append(b);
     }
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {mode, adjustment, delta}) {
+    for (BaseGB *b : {mode, mode245, adjustment, delta, pressureDelta}) {
         if (b)
             top->addWidget(b);
     }
@@ -85,6 +109,10 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     }
     if (!m10) {
         auto *middle = new QHBoxLayout;
+        for (BaseGB *b : {drive, failure225, failure}) {
+            if (b)
+                middle->addWidget(b);
+        }
         if (!pumpLoop && pumps)
             middle->addWidget(pumps);
         else
@@ -97,6 +125,8 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         column->addWidget(fanBoundaries);
         column->addWidget(fanHeat);
         bottom->addLayout(column);
+        // The column keeps the width of its editors.
+        bottom->setAlignment(column, Qt::AlignLeft | Qt::AlignTop);
         layout->addLayout(bottom, 1);
     }
     if (hotWater) {

@@ -4,6 +4,7 @@
 // outside a spin box's range stay as read unless edited.
 
 #include "fixtures/recordingprinter.h"
+#include "fixtures/screenshot.h"
 #include "fixtures/simloopimage.h"
 #include "fixtures/simrig.h"
 
@@ -323,6 +324,8 @@ private slots:
         QCOMPARE(SimLoopImage::mb(rig.sim, 210, 83, loop, 1), QVector<quint16>{2});
         QCOMPARE(SimLoopImage::mb(rig.sim, 210, 18, loop, 1), QVector<quint16>{12});
         QCOMPARE(m_rec.count(), 0);
+        tab.resize(1200, 950);
+        QVERIFY(saveScreenshot(&tab, QStringLiteral("ventilation-tavro210")));
     }
 };
 
