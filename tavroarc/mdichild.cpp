@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <limits>
 #include <memory>
@@ -454,7 +455,35 @@ bool MdiChild::saveAsImage()
 
 bool MdiChild::printPlot()
 {
-    return false;
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!ModalBoxes::printDialog(this, &printer))
+        return false;
+    // The chart is wide: the page is turned whatever was chosen.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString title = tr("Печать");
+    const int width = printer.width();
+    const int height = printer.height();
+    if (width <= 0 || height <= 0) {
+        ModalBoxes::warning(this, title, tr("Принтер не сообщил размеры страницы."));
+        return false;
+    }
+    // The chart is painted on the printer itself, scaled to the printable
+    // area, so the page holds vector lines and text.
+    QCPPainter painter;
+    if (!painter.begin(&printer)) {
+        ModalBoxes::warning(this, title, tr("Не удалось начать печать на принтере '%1'.")
+                                             .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                                     : printer.outputFileName()));
+        return false;
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    m_plot->toPainter(&painter, width, height);
+    const bool ended = painter.end();
+    if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        ModalBoxes::warning(this, title, tr("Сбой при печати: страница не передана на принтер."));
+        return false;
+    }
+    return true;
 }
 
 } // namespace arc

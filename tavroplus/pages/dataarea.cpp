@@ -1,5 +1,6 @@
 #include "tavroplus/pages/dataarea.h"
 
+#include "tavroplus/pages/archivepage.h"
 #include "tavroplus/pages/invalidstubpage.h"
 #include "tavroplus/pages/loadingstubpage.h"
 #include "tavroplus/pages/paramspage.h"
@@ -189,8 +190,8 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
 {
     switch (type) {
     case ParamsPage: return new ::ParamsPage(d, this);
+    case ArchivePage: return new ::ArchivePage(d, this);
     case StatePage:
-    case ArchivePage:
     case RegistersPage:
     case ServiceSettingsPage:
     case MemoryPage: return new PlaceholderPage(name(type), d, this);
