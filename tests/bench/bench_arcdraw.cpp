@@ -2,7 +2,8 @@
 // command line "-i <path>" does (MainWindow::openFile on the shown window),
 // to the first drawn chart, for a full device archive (3250 points, one every
 // 10 minutes) and for a year of minute points (525600). Beside it, a bare
-// QCustomPlot given the same six temperature series with setData + replot.
+// QCustomPlot given the same six temperature series with setData + replot,
+// and the archive file reader alone.
 //
 //   bench_arcdraw
 
@@ -64,12 +65,20 @@ void run(const char *label, int count, int step, const QString &dir)
         }
     }
 
+    // The file reader alone, for the share of the opening it takes.
+    QElapsedTimer t;
+    t.start();
+    {
+        StateLog log(StateLog::Archive);
+        log.loadFromFile(file);
+    }
+    const double fileRead = msSince(t);
+
     arc::MainWindow w;
     w.resize(1200, 800);
     w.show();
     QApplication::processEvents();
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     w.openFile(file);
     const double opened = msSince(t);
     QApplication::processEvents(); // the window and its chart are painted
@@ -97,8 +106,9 @@ void run(const char *label, int count, int step, const QString &dir)
     QApplication::processEvents();
     const double bare = msSince(t);
 
-    std::printf("%-28s %7d points  open %9.1f ms  first drawn %9.1f ms  (%d curves)   QCustomPlot setData+replot %8.1f ms\n",
-                label, count, opened, drawn, graphs, bare);
+    std::printf("%-26s %7d points: opened %9.1f ms, first drawn %9.1f ms (%d curves; file reader alone %9.1f ms)"
+                "  |  QCustomPlot setData + replot %8.1f ms\n",
+                label, count, opened, drawn, graphs, fileRead, bare);
     std::fflush(stdout);
 }
 
@@ -108,6 +118,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's warning about size hints would wait in a box.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "default.warning=false");
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     arc::App app(argc, argv);

@@ -354,6 +354,23 @@ private slots:
         QCOMPARE(image.size(), QSize(1024, 768));
     }
 
+    // An image that cannot be written is reported, and no "saved" message.
+    void failedExportIsReported()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("expfail.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300));
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        boxes.choose(m_dir.filePath(QStringLiteral("no/such/dir/x.png")));
+        w.statusBar()->clearMessage();
+        w.action(MainWindow::SaveAsImage)->trigger();
+        QCOMPARE(boxes.requests.count(), 2);
+        QCOMPARE(boxes.requests.last().kind, ModalBoxes::Warning);
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    }
+
     // The print dialog is answered with a PDF printer set to portrait; the
     // page comes out landscape and holds the chart. A printer that cannot
     // start gives a warning and no "sent" message.
