@@ -191,13 +191,29 @@ void MdiChild::setLineStyle()
     const QCPRange range = m_plot->xAxis->range();
     const double span = range.size();
     const double secondsPerPixel = span / qMax(1, m_plot->width());
+    // The smallest step between neighbouring points inside the range. The
+    // log is in time order (point 0 the oldest): the first point inside is
+    // found by halving, and the walk stops at the first point past the end.
     double smallest = span;
     const int n = m_log.dataLength();
-    for (int i = 0; i + 1 < n; ++i) {
-        const double a = double(m_log.point(i).time.toTime_t());
-        const double b = double(m_log.point(i + 1).time.toTime_t());
-        if (a >= range.lower && a <= range.upper && b >= range.lower && b <= range.upper)
-            smallest = qMin(smallest, b - a);
+    auto timeOf = [this](int i) { return double(m_log.point(i).time.toTime_t()); };
+    int first = 0;
+    for (int last = n; first < last;) {
+        const int mid = first + (last - first) / 2;
+        if (timeOf(mid) < range.lower)
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    if (first < n) {
+        double previous = timeOf(first);
+        for (int i = first + 1; i < n && previous <= range.upper; ++i) {
+            const double t = timeOf(i);
+            if (t > range.upper)
+                break;
+            smallest = qMin(smallest, t - previous);
+            previous = t;
+        }
     }
     if (m_plot->graphType.id != GraphType::Failures) {
         const QCPScatterStyle style = 6 * secondsPerPixel > smallest

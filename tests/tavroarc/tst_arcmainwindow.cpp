@@ -292,6 +292,10 @@ private slots:
         child->plot()->xAxis->setRange(end - 200, end); // 0.5 s per pixel
         QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
         QCOMPARE(child->plot()->graph(0)->scatterStyle().size(), 5.0);
+        child->plot()->xAxis->setRange(end - 1200, end - 800); // 1 s per pixel, inside the log
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        child->plot()->xAxis->setRange(end - 1000, end - 800); // 0.5 s per pixel, inside the log
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
     }
 
     void wheelTimeFormat()
