@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -234,4 +236,33 @@ QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QS
         return reply.accepted ? reply.item : QString();
     }
     return QFileDialog::getSaveFileName(parent, title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
+}
+
+bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Print;
+        r.parent = parent;
+        r.printer = printer;
+        return hook()(r).accepted;
+    }
+    QPrintDialog dlg(printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+QString ModalBoxes::directoryName(QWidget *parent, const QString &title, const QString &dir)
+{
+    if (hook()) {
+        Request r;
+        r.kind = Directory;
+        r.parent = parent;
+        r.title = title;
+        r.text = dir;
+        const Reply reply = hook()(r);
+        return reply.accepted ? reply.item : QString();
+    }
+    return QFileDialog::getExistingDirectory(parent, title, dir,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
+                                                 | QFileDialog::DontUseNativeDialog);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 // Every modal message box and chooser of the widget library goes through
@@ -14,7 +15,7 @@ class QWidget;
 // records each request and answers it, so that nothing waits on a modal loop.
 class ModalBoxes {
 public:
-    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput, OpenFile, SaveFile, IntInput };
+    enum Kind { Warning, ItemChoice, Question, YesNo, Information, TextInput, OpenFile, SaveFile, IntInput, Print, Directory };
     // Roles of the buttons of a question box with a question icon.
     enum Role { AcceptRole, DestructiveRole, RejectRole };
 
@@ -29,10 +30,11 @@ public:
                            // integer input: the start value, items minimum, maximum and step
         QString iconPath;  // information box: its picture, empty for the standard one
         QString filter;    // file dialog: the name filters ";;"-separated; text: the start path
+        QPrinter *printer = nullptr; // print dialog: the printer it sets up
     };
 
     struct Reply {
-        bool accepted = false; // chooser and text input: OK pressed; yes/no question: Yes
+        bool accepted = false; // chooser and text input: OK pressed; yes/no question: Yes; print dialog: Print
         QString item;          // chooser: the chosen text; question: the button pressed; text input: the text; file dialog: the path
         QString filter;        // save dialog: the chosen filter, empty for the preselected one
     };
@@ -78,6 +80,11 @@ public:
                                 const QString &filter);
     static QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
                                 const QString &filter, QString *selectedFilter = nullptr);
+    // Directory dialog (directories only, symbolic links not resolved); the
+    // chosen directory, empty when cancelled.
+    static QString directoryName(QWidget *parent, const QString &title, const QString &dir);
+    // Print dialog that sets up the printer; true when the user chose to print.
+    static bool printDialog(QWidget *parent, QPrinter *printer);
 };
 
 #endif

@@ -3,6 +3,8 @@
 #include "tavroarc/mdichild.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/textencoding.h"
+#include "genTools/traces.h"
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/graphtype.h"
@@ -263,6 +265,9 @@ void MainWindow::openFile(const QString &path)
     MdiChild *child = newChild();
     if (child->readFile(path)) {
         child->show();
+        // Flushed: whoever started the viewer sees the document as it opens.
+        debugOut(QStringLiteral("openFile(): ") + child->windowTitle());
+        geh::writeConsole(QByteArray(), true);
     } else {
         m_mdiArea->removeSubWindow(child);
         child->close();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <limits>
 #include <memory>
@@ -190,13 +191,29 @@ void MdiChild::setLineStyle()
     const QCPRange range = m_plot->xAxis->range();
     const double span = range.size();
     const double secondsPerPixel = span / qMax(1, m_plot->width());
+    // The smallest step between neighbouring points inside the range. The
+    // log is in time order (point 0 the oldest): the first point inside is
+    // found by halving, and the walk stops at the first point past the end.
     double smallest = span;
     const int n = m_log.dataLength();
-    for (int i = 0; i + 1 < n; ++i) {
-        const double a = double(m_log.point(i).time.toTime_t());
-        const double b = double(m_log.point(i + 1).time.toTime_t());
-        if (a >= range.lower && a <= range.upper && b >= range.lower && b <= range.upper)
-            smallest = qMin(smallest, b - a);
+    auto timeOf = [this](int i) { return double(m_log.point(i).time.toTime_t()); };
+    int first = 0;
+    for (int last = n; first < last;) {
+        const int mid = first + (last - first) / 2;
+        if (timeOf(mid) < range.lower)
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    if (first < n) {
+        double previous = timeOf(first);
+        for (int i = first + 1; i < n && previous <= range.upper; ++i) {
+            const double t = timeOf(i);
+            if (t > range.upper)
+                break;
+            smallest = qMin(smallest, t - previous);
+            previous = t;
+        }
     }
     if (m_plot->graphType.id != GraphType::Failures) {
         const QCPScatterStyle style = 6 * secondsPerPixel > smallest
@@ -454,7 +471,35 @@ bool MdiChild::saveAsImage()
 
 bool MdiChild::printPlot()
 {
-    return false;
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!ModalBoxes::printDialog(this, &printer))
+        return false;
+    // The chart is wide: the page is turned whatever was chosen.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString title = tr("Печать");
+    const int width = printer.width();
+    const int height = printer.height();
+    if (width <= 0 || height <= 0) {
+        ModalBoxes::warning(this, title, tr("Принтер не сообщил размеры страницы."));
+        return false;
+    }
+    // The chart is painted on the printer itself, scaled to the printable
+    // area, so the page holds vector lines and text.
+    QCPPainter painter;
+    if (!painter.begin(&printer)) {
+        ModalBoxes::warning(this, title, tr("Не удалось начать печать на принтере '%1'.")
+                                             .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                                     : printer.outputFileName()));
+        return false;
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    m_plot->toPainter(&painter, width, height);
+    const bool ended = painter.end();
+    if (!ended || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        ModalBoxes::warning(this, title, tr("Сбой при печати: страница не передана на принтер."));
+        return false;
+    }
+    return true;
 }
 
 } // namespace arc

@@ -1,5 +1,6 @@
 #include "tavroplus/pages/dataarea.h"
 
+#include "tavroplus/pages/archivepage.h"
 #include "tavroplus/pages/invalidstubpage.h"
 #include "tavroplus/pages/loadingstubpage.h"
 #include "tavroplus/pages/paramspage.h"
@@ -192,7 +193,7 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
     switch (type) {
     case ParamsPage: return new ::ParamsPage(d, this);
     case StatePage: return new StateMonPage(d, this);
-    case ArchivePage:
+    case ArchivePage: return new ::ArchivePage(d, this);
     case RegistersPage:
     case ServiceSettingsPage:
     case MemoryPage: return new PlaceholderPage(name(type), d, this);

@@ -1,5 +1,7 @@
 #include "tavroarc/app.h"
 #include "tavroarc/commandline.h"
+#include "tavroarc/curvesdlg.h"
+#include "tavroarc/devicechooser.h"
 #include "tavroarc/mainwindow.h"
 #include "tavroarc/mdichild.h"
 
@@ -9,6 +11,8 @@
 #include "tavrocommon/chart/stateplot.h"
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/graphtype.h"
+#include "tavrocommon/device/qdevice.h"
+#include "guiTools/smallclasses.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,7 +20,11 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrinter>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using arc::MainWindow;
@@ -284,6 +292,10 @@ private slots:
         child->plot()->xAxis->setRange(end - 200, end); // 0.5 s per pixel
         QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
         QCOMPARE(child->plot()->graph(0)->scatterStyle().size(), 5.0);
+        child->plot()->xAxis->setRange(end - 1200, end - 800); // 1 s per pixel, inside the log
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+        child->plot()->xAxis->setRange(end - 1000, end - 800); // 0.5 s per pixel, inside the log
+        QCOMPARE(child->plot()->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
     }
 
     void wheelTimeFormat()
@@ -344,6 +356,288 @@ private slots:
         QCOMPARE(out.read(magic.size()), magic);
         QImage image(out.fileName());
         QCOMPARE(image.size(), QSize(1024, 768));
+    }
+
+    // An image that cannot be written is reported, and no "saved" message.
+    void failedExportIsReported()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("expfail.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300));
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        boxes.choose(m_dir.filePath(QStringLiteral("no/such/dir/x.png")));
+        w.statusBar()->clearMessage();
+        w.action(MainWindow::SaveAsImage)->trigger();
+        QCOMPARE(boxes.requests.count(), 2);
+        QCOMPARE(boxes.requests.last().kind, ModalBoxes::Warning);
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    }
+
+    // The print dialog is answered with a PDF printer set to portrait; the
+    // page comes out landscape and holds the chart. A printer that cannot
+    // start gives a warning and no "sent" message.
+    void printingPaintsTheChart_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("pdf file") << true;
+        QTest::newRow("unwritable file") << false;
+    }
+    void printingPaintsTheChart()
+    {
+        QFETCH(bool, writable);
+        const QString file = m_dir.filePath(QStringLiteral("print.tarc2"));
+        QVERIFY(writeArchive(file, 300, 300));
+        const QString pdf = writable ? m_dir.filePath(QStringLiteral("page.pdf"))
+                                     : m_dir.filePath(QStringLiteral("missing/page.pdf"));
+        QFile::remove(pdf);
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        ModalBoxes::setHook([&](const ModalBoxes::Request &r) {
+            boxes.requests.append(r);
+            ModalBoxes::Reply reply;
+            if (r.kind == ModalBoxes::Print) {
+                r.printer->setOutputFormat(QPrinter::PdfFormat);
+                r.printer->setOutputFileName(pdf);
+                r.printer->setPageOrientation(QPageLayout::Portrait);
+                reply.accepted = true;
+            }
+            return reply;
+        });
+        w.statusBar()->clearMessage();
+        w.action(MainWindow::Print)->trigger();
+        QCOMPARE(boxes.requests.first().kind, ModalBoxes::Print);
+        if (!writable) {
+            QCOMPARE(boxes.requests.count(), 2);
+            QCOMPARE(boxes.requests.last().kind, ModalBoxes::Warning);
+            QVERIFY(w.statusBar()->currentMessage().isEmpty());
+            return;
+        }
+        QCOMPARE(boxes.requests.count(), 1);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Отправлено на принтер"));
+
+        // A blank page of the same printer, for comparison.
+        const QString blank = m_dir.filePath(QStringLiteral("blank.pdf"));
+        {
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(blank);
+            QPainter painter(&printer);
+        }
+        QFile page(pdf);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray bytes = page.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY2(bytes.size() > 3 * QFileInfo(blank).size(), qPrintable(QString::number(bytes.size())));
+        // The page is landscape: the media box is wider than high.
+        const int box = bytes.indexOf("/MediaBox [0 0 ");
+        QVERIFY(box >= 0);
+        const QList<QByteArray> size = bytes.mid(box + 15, bytes.indexOf(']', box) - box - 15).split(' ');
+        QCOMPARE(size.count(), 2);
+        QVERIFY2(size.at(0).toDouble() > size.at(1).toDouble(), bytes.mid(box, 40).constData());
+        // Cancelled: nothing printed, no message.
+        ModalBoxes::setHook([](const ModalBoxes::Request &) { return ModalBoxes::Reply(); });
+        w.statusBar()->clearMessage();
+        QVERIFY(!w.currentChild()->printPlot());
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    }
+
+    // "Кривые": the dialog lists the channels of the chart shown, checked as
+    // shown; OK takes the new set, Cancel keeps the old one.
+    void curvesDialog_data()
+    {
+        QTest::addColumn<bool>("pressures");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("temperatures, OK") << false << true;
+        QTest::newRow("temperatures, cancel") << false << false;
+        QTest::newRow("pressures, OK") << true << true;
+    }
+    void curvesDialog()
+    {
+        QFETCH(bool, pressures);
+        QFETCH(bool, accept);
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("curves.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300, false));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        MdiChild *child = w.currentChild();
+        if (pressures)
+            w.action(MainWindow::ToolP)->trigger();
+        const int channels = pressures ? 2 : 6;
+        const int graphsBefore = child->plot()->graphCount();
+        QStringList names;
+        QSet<int> shownInDialog;
+        QString label;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<arc::CurvesDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            label = dlg->findChild<QLabel *>()->text();
+            for (int i = 0; i < dlg->list()->count(); ++i)
+                names << dlg->list()->item(i)->text();
+            shownInDialog = dlg->list()->checkedRows();
+            dlg->list()->item(0)->setCheckState(Qt::Unchecked);
+            if (accept)
+                dlg->onOk();
+            else
+                dlg->reject();
+        });
+        w.action(MainWindow::Curves)->trigger();
+        QCOMPARE(names.count(), channels);
+        QCOMPARE(label, pressures ? QStringLiteral("&Давления") : QStringLiteral("&Температуры:"));
+        QCOMPARE(names.first(), pressures ? child->log().pressureName(0, false) : child->log().temperatureName(0, false));
+        QCOMPARE(shownInDialog.count(), channels);
+        const QSet<int> &set = pressures ? child->shownPressures() : child->shownTemperatures();
+        QCOMPARE(set.contains(0), !accept);
+        QCOMPARE(set.count(), accept ? channels - 1 : channels);
+        if (accept)
+            QVERIFY(child->plot()->graphCount() < graphsBefore);
+        else
+            QCOMPARE(child->plot()->graphCount(), graphsBefore);
+    }
+
+    // "С&качать" from a demo device: an untitled, modified document with the
+    // whole demo archive; a refused device dialog leaves no window.
+    void demoDeviceRead()
+    {
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        arc::setArchiveDeviceChooser([] { return (QDevice *)nullptr; });
+        w.action(MainWindow::Download)->trigger();
+        QCOMPARE(windows(w).count(), 0);
+        arc::setArchiveDeviceChooser(
+            [] { return QDevice::createDemoDevice(DevInfo(DevInfo::Tavro, 210, 5, 12, false)); });
+        w.action(MainWindow::Download)->trigger();
+        arc::setArchiveDeviceChooser(std::function<QDevice *()>());
+        QCOMPARE(windows(w).count(), 1);
+        MdiChild *child = w.currentChild();
+        QVERIFY(child->isUntitled());
+        QVERIFY(child->isWindowModified());
+        QCOMPARE(child->log().dataLength(), int(StateLog::DemoArchiveCount));
+        QVERIFY(child->plot()->graphCount() > 0);
+        QVERIFY(w.action(MainWindow::Save)->isEnabled());
+        // Closing asks to save; "Отмена" keeps it.
+        boxes.choose(QStringLiteral("Отмена"));
+        QVERIFY(!child->askSaveChanges());
+        QCOMPARE(boxes.requests.last().title, QStringLiteral("Закрытие документа"));
+    }
+
+    void archiveInfo_data()
+    {
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QString>("failures");
+        QTest::newRow("with failure words") << true << "есть";
+        QTest::newRow("model without them") << false << "не поддерживается данным устройством";
+    }
+    void archiveInfo()
+    {
+        QFETCH(bool, extended);
+        QFETCH(QString, failures);
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("info.tarc2"));
+        QVERIFY(writeArchive(file, 123, 300, extended));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        w.action(MainWindow::Properties)->trigger();
+        QCOMPARE(boxes.requests.count(), 1);
+        const ModalBoxes::Request &r = boxes.requests.first();
+        QCOMPARE(r.kind, ModalBoxes::Information);
+        QCOMPARE(r.title, QStringLiteral("Об архиве"));
+        const DevInfo info = w.currentChild()->log().header().devInfo;
+        QVERIFY(r.text.startsWith(QStringLiteral("Устройство: <b>%1</b><br>Программа: <b>").arg(info.name(QStringLiteral("V")))));
+        QVERIFY(r.text.contains(QStringLiteral("Данные считаны: <b>14 ")));
+        QVERIFY(r.text.contains(QStringLiteral("Длина вектора состояний: <b>123 элем.</b>")));
+        QVERIFY(r.text.endsWith(QStringLiteral("неисправностях: <b>%1</b>").arg(failures)));
+    }
+
+    // The axis line selected decides the drag and wheel direction; a
+    // selected axis selects its partner; a double click on a label renames it.
+    void axes_data()
+    {
+        QTest::addColumn<int>("selected"); // 0 none, 1 bottom, 2 left, 3 top
+        QTest::addColumn<int>("orientations");
+        QTest::newRow("none") << 0 << int(Qt::Horizontal | Qt::Vertical);
+        QTest::newRow("bottom") << 1 << int(Qt::Horizontal);
+        QTest::newRow("left") << 2 << int(Qt::Vertical);
+        QTest::newRow("top pairs with bottom") << 3 << int(Qt::Horizontal);
+    }
+    void axes()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, orientations);
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("axes.tarc2"));
+        QVERIFY(writeArchive(file, 100, 300));
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        MdiChild *child = w.currentChild();
+        child->setDragSelectionMode();
+        QCustomPlot *plot = child->plot();
+        QCPAxis *axis = selected == 1 ? plot->xAxis : selected == 2 ? plot->yAxis : selected == 3 ? plot->xAxis2 : nullptr;
+        if (axis)
+            axis->setSelectedParts(QCPAxis::spAxis);
+        child->selectionChanged();
+        if (axis) {
+            QCPAxis *partner = axis == plot->xAxis ? plot->xAxis2 : axis == plot->yAxis ? plot->yAxis2 : plot->xAxis;
+            QCOMPARE(int(partner->selectedParts()), int(QCPAxis::spAxis | QCPAxis::spTickLabels));
+        }
+        child->mousePress();
+        QCOMPARE(int(plot->axisRect()->rangeDrag()), orientations);
+        child->mouseWheel();
+        QCOMPARE(int(plot->axisRect()->rangeZoom()), orientations);
+
+        child->axisLabelDoubleClick(plot->yAxis, QCPAxis::spTickLabels);
+        QVERIFY(boxes.requests.isEmpty());
+        boxes.choose(QStringLiteral("Подача"));
+        child->axisLabelDoubleClick(plot->yAxis, QCPAxis::spAxisLabel);
+        QCOMPARE(boxes.requests.first().text, QStringLiteral("Наименование оси:"));
+        QCOMPARE(plot->yAxis->label(), QStringLiteral("Подача"));
+    }
+
+    // The list of models follows the supported-models table.
+    void aboutListsModelsInTableOrder()
+    {
+        ModalRecorder boxes;
+        MainWindow w;
+        w.action(MainWindow::About)->trigger();
+        QCOMPARE(boxes.requests.count(), 1);
+        QCOMPARE(boxes.requests.first().iconPath, QStringLiteral(":/icons/orvex.png"));
+        QVERIFY(!QPixmap(boxes.requests.first().iconPath).isNull());
+        const QString text = boxes.requests.first().text;
+        int at = 0;
+        int listed = 0;
+        for (const DevInfo &info : DevInfo::supportedModels()) {
+            const QString line = QStringLiteral(" %1 %2 (с версией прошивки не выше %3)<br>")
+                                     .arg(QChar(0x2022)).arg(info.name(QString())).arg(info.firmware);
+            const int found = text.indexOf(line);
+            QCOMPARE(found >= 0, info.hasTemperatureArchive());
+            if (found < 0)
+                continue;
+            QVERIFY2(found > at, qPrintable(line));
+            at = found;
+            ++listed;
+        }
+        QVERIFY(listed > 1);
+    }
+
+    void toolbarIconsExist()
+    {
+        MainWindow w;
+        for (int id = 0; id <= 34; ++id) {
+            if (id == 7 || id == MainWindow::WindowSeparator)
+                continue;
+            QAction *a = w.action(id);
+            if (!a->icon().isNull())
+                QVERIFY2(!a->icon().pixmap(16, 16).isNull(), qPrintable(QString::number(id)));
+        }
     }
 
     void screenshotTwoArchives()
