@@ -2,8 +2,10 @@
 
 #include "tavroplus/pages/invalidstubpage.h"
 #include "tavroplus/pages/loadingstubpage.h"
+#include "tavroplus/pages/memorypage.h"
 #include "tavroplus/pages/paramspage.h"
 #include "tavroplus/pages/placeholderpage.h"
+#include "tavroplus/pages/servicesettingspage.h"
 #include "tavroplus/pages/propertypage.h"
 #include "tavroplus/pages/repeatitiveloadingstubpage.h"
 
@@ -189,11 +191,11 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
 {
     switch (type) {
     case ParamsPage: return new ::ParamsPage(d, this);
+    case ServiceSettingsPage: return new ::ServiceSettingsPage(d, this);
+    case MemoryPage: return new ::MemoryPage(d, this);
     case StatePage:
     case ArchivePage:
-    case RegistersPage:
-    case ServiceSettingsPage:
-    case MemoryPage: return new PlaceholderPage(name(type), d, this);
+    case RegistersPage: return new PlaceholderPage(name(type), d, this);
     default: break;
     }
     GEH_ASSERT(0);
