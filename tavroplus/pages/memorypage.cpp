@@ -92,6 +92,10 @@ void MemoryPage::load()
 
 void MemoryPage::reload()
 {
+    // The event loop runs during the read: a command started inside it would
+    // wait for the line the read holds.
+    if (m_job.jobsCount() > 0)
+        return;
     HardJobLocker locker(m_job);
     if (!locker.isEntered())
         return;
@@ -149,7 +153,7 @@ void MemoryPage::formatQuery()
 void MemoryPage::sendQuery()
 {
     QByteArray bytes = QByteArray::fromHex(m_query->value().toLatin1());
-    if (bytes.isEmpty() || device()->isDemo())
+    if (bytes.isEmpty() || device()->isDemo() || m_job.jobsCount() > 0)
         return;
     // The exchange blocks the window for up to the answer's time-out.
     WaitCursor wait;

@@ -20,9 +20,11 @@ SettingsGB::SettingsGB(QDevice *d, HardJob &job, QWidget *parent)
     m_read.reset();
     m_modified = false;
 
-    HardJobLocker locker(m_job);
-    if (!locker.isEntered())
-        return;
+    {
+        HardJobLocker locker(m_job);
+        if (!locker.isEntered())
+            return;
+    }
 
     const bool mb = d->protocol() == dev::Modbus;
     const DevInfo info = d->info();
@@ -132,7 +134,7 @@ void SettingsGB::setModified(bool on)
 {
     m_modified = on;
     if (m_applyButton)
-        m_applyButton->setEnabled(on && m_wasRead && !m_busy);
+        m_applyButton->setEnabled(on && m_wasRead);
 }
 
 void SettingsGB::setModified()
@@ -150,19 +152,15 @@ void SettingsGB::reportFailure(const QString &text)
 
 void SettingsGB::reload()
 {
-    if (m_busy)
+    if (m_job.jobsCount() > 0)
         return;
     WaitCursor wait;
     HardJobLocker locker(m_job);
     if (!locker.isEntered())
         return;
-    m_busy = true;
     PGSettings s(m_device);
     s.reset();
-    const bool ok = s.readService();
-    m_busy = false;
-    if (!ok) {
-        setModified(m_modified);
+    if (!s.readService()) {
         reportFailure(QStringLiteral("Не удалось прочитать настройки: ошибка при запросе к устройству"));
         return;
     }
@@ -174,7 +172,7 @@ void SettingsGB::reload()
 
 void SettingsGB::reset()
 {
-    if (m_busy)
+    if (m_job.jobsCount() > 0)
         return;
     PGSettings factory(m_device);
     factory.reset();
@@ -217,18 +215,15 @@ void SettingsGB::apply()
 {
     // Before the first read there is nothing the editors could be compared
     // with: untouched editors would send their minimum values.
-    if (m_busy || !m_wasRead)
+    if (!m_wasRead || m_job.jobsCount() > 0)
         return;
     WaitCursor wait;
     HardJobLocker locker(m_job);
     if (!locker.isEntered())
         return;
-    m_busy = true;
-    setModified(m_modified);
     QString failure;
     bool lineChanged = false;
     const bool ok = applyChanges(settings(), &failure, &lineChanged);
-    m_busy = false;
     // The device is now reached at its new settings: the next start must
     // look for it there.
     if (lineChanged && !m_device->isDemo())

@@ -38,6 +38,9 @@ public:
     QPushButton *reloadButton() const { return m_reloadButton; }
     QPushButton *factoryButton() const { return m_factoryButton; }
 
+    // Every command does nothing while another exchange of the page runs:
+    // the event loop keeps running during an exchange, and a second one
+    // started inside it would wait for the line the first one holds.
 public slots:
     void apply();
     void reset();
@@ -66,9 +69,6 @@ private:
     QPushButton *m_factoryButton = nullptr;
     bool m_modified = false;
     bool m_wasRead = false;
-    // An exchange is running: the event loop keeps running meanwhile, so a
-    // second command must not start inside the first.
-    bool m_busy = false;
 };
 
 #endif

@@ -173,16 +173,14 @@ void TimerGB::report(const QString &text)
 
 void TimerGB::reload()
 {
-    if (m_busy)
+    if (m_job.jobsCount() > 0)
         return;
     stopRefresh();
     WaitCursor wait;
     HardJobLocker locker(m_job);
     if (!locker.isEntered())
         return;
-    m_busy = true;
     const bool ok = m_clock.sync(m_device, PGTime::Read);
-    m_busy = false;
     if (ok) {
         clockState();
         setModified(false);
@@ -196,14 +194,13 @@ void TimerGB::reload()
 
 void TimerGB::write(const QDateTime &time)
 {
-    if (m_busy)
+    if (m_job.jobsCount() > 0)
         return;
     stopRefresh();
     WaitCursor wait;
     HardJobLocker locker(m_job);
     if (!locker.isEntered())
         return;
-    m_busy = true;
     if (m_clock.setDeviceTime(m_device, time)) {
         if (!m_clock.sync(m_device, PGTime::Read))
             report(QStringLiteral("Не удалось обновить текущее время после записи: ошибка при запросе к устройству"));
@@ -212,7 +209,6 @@ void TimerGB::write(const QDateTime &time)
     } else {
         report(QStringLiteral("Не удалось записать текущее время: ошибка при запросе к устройству"));
     }
-    m_busy = false;
     updateControls();
     startRefresh();
 }

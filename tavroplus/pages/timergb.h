@@ -38,7 +38,8 @@ public:
     // The name of the day of the week, Monday first (1 .. 7).
     static QString weekdayName(int dayOfWeek);
 
-    // Writes the time to the device clock.
+    // Writes the time to the device clock. Reads and writes do nothing while
+    // another exchange of the page runs (the event loop runs meanwhile).
     void write(const QDateTime &time);
     // Recomputes the clock state from the last read.
     void clockState();
@@ -81,7 +82,6 @@ private:
     int m_state = NotRead;
     int m_timerId = 0;
     bool m_modified = false;
-    bool m_busy = false;
     QDateTimeEdit *m_deviceEdit;
     QDateTimeEdit *m_pcEdit;
     QLabel *m_deviceWeekday;

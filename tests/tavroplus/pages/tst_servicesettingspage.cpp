@@ -379,6 +379,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(box.pcEdit()->dateTime() > shown, 3000);
     }
 
+    // A command started while another exchange of the page waits (the
+    // clock's reload from a timer during the settings' read) does nothing,
+    // and both boxes come out usable.
+    void commandInsideRunningOne()
+    {
+        ServiceRig rig(T, 210, 3, 12, 17);
+        ServiceSettingsPage page(&rig.dev, nullptr);
+        page.load();
+        rig.sim.clearLog();
+        rig.sim.setDelayRange(300, 300);
+        rig.sim.injectNext(MbSimDevice::Delay);
+        bool fired = false;
+        QTimer::singleShot(100, [&] {
+            fired = true;
+            page.timerBox()->reload();
+            page.settingsBox()->apply();
+        });
+        page.settingsBox()->reload();
+        QVERIFY(fired);
+        // The settings' read only: no clock read, no write.
+        for (const QByteArray &f : rig.sim.requests()) {
+            QCOMPARE(int(quint8(f.at(1))), 3);
+            QVERIFY((quint8(f.at(2)) << 8 | quint8(f.at(3))) != 182);
+        }
+        QVERIFY(rig.sim.writes().isEmpty());
+        QVERIFY(page.timerBox()->isRefreshing());
+        QVERIFY(page.settingsBox()->wasRead());
+        QCOMPARE(m_rec.count(), 0);
+    }
+
     // A page on a Modbus controller, for a person to look at.
     void screenshot()
     {
