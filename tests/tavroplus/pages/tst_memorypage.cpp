@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(m.headerData(rows - 1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("F0:"));
         QCOMPARE(m.headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("0F"));
         QCOMPARE(m.headerData(1, Qt::Vertical, Qt::ToolTipRole), QVariant());
-        QCOMPARE(m.memType(rows - 1), names.size() == 4 ? 3 : 3);
+        QCOMPARE(m.memType(rows - 1), 3); // the ERAM is last in every order
         QCOMPARE(m.address(rows - 1), 0xF0);
         QCOMPARE(m_rec.asserts(), 0);
     }
