@@ -388,6 +388,44 @@ private slots:
         demo->disconnect();
     }
 
+    // Devices that cannot take the operation are listed in list order with
+    // their reasons; the others are written all the same.
+    void failuresListedWithReasons()
+    {
+        Line line;
+        // A line that cannot be opened: the connection fails at once.
+        std::unique_ptr<QDevice> ghost(QDevice::createDevice(ConnectOptions(m_dir->filePath("no-such-tty")),
+                                                             dev::Modbus, DevAddress(true, 9)));
+        ghost->setName(QStringLiteral("Нет ответа"));
+        ghost->setSerialSettings(SerialSettings::withRate(19200));
+        std::unique_ptr<QDevice> heating(QDevice::createDemoDevice(tv(210, 8, 11)));
+        heating->setName(QStringLiteral("Отопление"));
+        std::unique_ptr<QDevice> drive(QDevice::createDemoDevice(DevInfo(M, 225, 6, 99, false)));
+        drive->setName(QStringLiteral("Привод"));
+
+        GroupOperationDlg dlg(GroupOperation::findByType(1), 1,
+                              {ghost.get(), heating.get(), line.da.get(), drive.get()});
+        qobject_cast<ModeGB *>(dlg.box())->modeCombo()->setCurrentData(0);
+        Answers answers;
+        answers.questionAnswers = {true, false};
+        dlg.onOk();
+        QCOMPARE(answers.kinds(), QStringList({"question", "question"}));
+        QCOMPARE(answers.requests[1].text,
+                 QStringLiteral("Не удалось сохранить изменения для следующих устройств:\n\n"
+                                "\"Нет ответа\" - Не удалось соединиться с устройством\n"
+                                "\"Отопление\" - Отсутствует контур ГВС\n"
+                                "\"Привод\" - Недопустимая модель устройства\n\n\n"
+                                "Желаете ли повторить для них операцию?"));
+        QCOMPARE(dlg.deviceResult(ghost.get()).code, int(GroupOperationDlg::ConnectFailed));
+        QVERIFY(dlg.isDone(line.da.get()));
+        QCOMPARE(writes(*line.a).size(), 2);
+        QVERIFY(ghost->isDisconnected());
+        for (QDevice *d : {heating.get(), drive.get()}) {
+            if (d->isOK())
+                d->disconnect();
+        }
+    }
+
     // Refusals before any device is touched: the box refuses its value, or
     // the user answers No to the list of targets; the dialog stays open.
     void refusalTouchesNoDevice()
