@@ -3,9 +3,14 @@
 #include "tavroplus/pages/adjustmentgb.h"
 #include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/disinfectiongb.h"
+#include "tavroplus/pages/fanboundariesgb.h"
+#include "tavroplus/pages/fanheatgb.h"
 #include "tavroplus/pages/modegb.h"
+#include "tavroplus/pages/pumpsgb.h"
 #include "tavroplus/pages/reversegb.h"
 #include "tavroplus/pages/singleparamgb.h"
+#include "tavroplus/pages/tempchartgb.h"
+#include "tavroplus/pages/wttgb.h"
 
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/programinfo.h"
@@ -63,6 +68,13 @@ QList<GroupOperation> GroupOperation::list(int loopKind)
     return result;
 }
 
+bool GroupOperation::appliesTo(const DevInfo &info) const
+{
+    if (type == 5)
+        return info.hasPumpsGroup();
+    return true;
+}
+
 GroupOperation GroupOperation::findByType(int type)
 {
     for (const GroupOperation &o : all()) {
@@ -95,25 +107,29 @@ int GroupOperation::templateLoopNo(int loopKind)
 
 BaseGB *GroupOperation::createGroupBox(int loopKind, QWidget *parent) const
 {
-    return createGroupBox(templateInfo(loopKind), loopKind, templateLoopNo(loopKind), parent);
+    // The template's chart box is the one of loop number 1 whatever the kind.
+    return createGroupBox(templateInfo(loopKind), loopKind, templateLoopNo(loopKind), parent, 1);
 }
 
 BaseGB *GroupOperation::createGroupBox(const DevInfo &info, int loopKind, int loopNo, QWidget *parent) const
 {
-    // One line per box. The boxes of the schedule, the chart, the pumps and
-    // the ventilation temperatures (4, 5, 8, 9, 10) join when their classes
-    // are in; until then those operations make no box.
+    return createGroupBox(info, loopKind, loopNo, parent, loopNo);
+}
+
+BaseGB *GroupOperation::createGroupBox(const DevInfo &info, int loopKind, int loopNo, QWidget *parent,
+                                       int chartLoopNo) const
+{
     switch (type) {
     case 1: return new ModeGB(loopKind, info, parent);
     case 2: return new AdjustmentGB(loopKind, info, parent);
     case 3: return new DeltaGB(parent);
-    case 4: return nullptr; // WttGB(loopNo, info, parent, QString())
-    case 5: return nullptr; // PumpsGB(loopNo, info, parent)
+    case 4: return new WttGB(loopNo, info, parent, QString());
+    case 5: return new PumpsGB(loopNo, info, parent);
     case 6: return new DisinfectionGB(loopNo, info, parent);
     case 7: return new ReverseGB(loopNo, info, parent);
-    case 8: return nullptr; // TempChartGB(info, 1, parent)
-    case 9: return nullptr; // FanBoundariesGB(parent)
-    case 10: return nullptr; // FanHeatGB(parent)
+    case 8: return new TempChartGB(info, chartLoopNo, parent);
+    case 9: return new FanBoundariesGB(parent);
+    case 10: return new FanHeatGB(parent);
     case 11: return new SingleParamGB(parent, 26, name, 0, 10, 0);
     case 12: return new SingleParamGB(parent, 27, name, 0, 10, 0);
     case 13: return new SingleParamGB(parent, 26, name, 0, 99, 50);

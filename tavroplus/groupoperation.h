@@ -23,6 +23,10 @@ public:
     // loop's whole parameter record.
     bool isSingleParam() const { return type >= 11 && type <= 14; }
 
+    // Whether a device of that identification exchanges the operation's
+    // group at all (the pumps of a Tavro 110 with two loops are not).
+    bool appliesTo(const DevInfo &info) const;
+
     // Every operation, in list order.
     static const QList<GroupOperation> &all();
     // The operations for a loop kind, in list order; each call writes the
@@ -44,6 +48,9 @@ public:
     // The same box built for a given device and loop number, with that
     // device's own ranges and choices.
     BaseGB *createGroupBox(const DevInfo &info, int loopKind, int loopNo, QWidget *parent) const;
+
+private:
+    BaseGB *createGroupBox(const DevInfo &info, int loopKind, int loopNo, QWidget *parent, int chartLoopNo) const;
 };
 
 #endif

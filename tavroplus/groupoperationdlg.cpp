@@ -9,6 +9,7 @@
 #include "tavrocommon/device/qdevice.h"
 #include "tavrocommon/device/singleparam.h"
 #include "tavrocommon/link/multistageprogress.h"
+#include "tavrocommon/query/devicemessageprinter.h"
 
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
@@ -122,7 +123,9 @@ QString GroupOperationDlg::targetsText() const
         const DevInfo info = d->info();
         const QList<int> loops = loopsOfKind(info, m_loopKind);
         QString where;
-        if (loops.isEmpty()) {
+        if (loops.isEmpty() && d->isOK()) {
+            where = QStringLiteral("нет контура %1").arg(loop);
+        } else if (loops.isEmpty()) {
             where = QStringLiteral("контур %1 будет определён при подключении").arg(loop);
         } else {
             QStringList numbers;
@@ -240,6 +243,11 @@ bool GroupOperationDlg::doDevice(QDevice *device, int index)
     if (isDone(device))
         return true;
 
+    // What the device model and the queries report about this device goes to
+    // its port log, not into one box after another: the summary lists the
+    // devices that failed. The error left pending goes there too, so that
+    // the next device starts clean.
+    DeviceMessagePrinter printer(device);
     Result r;
     if (!device->isOK()) {
         // Connecting starts only from the disconnected state; a device on its
@@ -253,6 +261,12 @@ bool GroupOperationDlg::doDevice(QDevice *device, int index)
     }
     if (r.code == Fits)
         r = checkDevice(device);
+    // A group the device does not exchange would be "written" without a
+    // single request: refused instead of counted as done.
+    if (r.code == Fits && !m_operation.appliesTo(device->info())) {
+        r.code = DoesNotFit;
+        r.text = QStringLiteral("Группа параметров \"%1\" не поддерживается устройством").arg(m_operation.name);
+    }
     if (r.code == Fits) {
         for (int loop : loopsOfKind(device->info(), m_loopKind)) {
             r = doLoop(device, loop);
@@ -260,6 +274,8 @@ bool GroupOperationDlg::doDevice(QDevice *device, int index)
                 break;
         }
     }
+    if (geh::ErrorHandler::instance()->hasLastError())
+        GEH_SHOW_LAST_ERROR();
     m_results.insert(device, r);
     progress.stop();
     return isDone(device);

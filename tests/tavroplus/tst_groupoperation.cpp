@@ -24,12 +24,14 @@
 #include "tavrocommon/device/pgparams.h"
 #include "tavrocommon/device/programinfo.h"
 #include "tavrocommon/device/qdevice.h"
+#include "tavrocommon/link/portlog.h"
 #include "tavrocommon/query/devprotocol.h"
 
 #include "guiTools/smallclasses.h"
 #include "guiTools/smartsettings.h"
 
 #include <QSpinBox>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <atomic>
@@ -385,6 +387,11 @@ private slots:
         }
         QVERIFY(line.da->isOK() && line.db->isOK());
         QVERIFY(dlg.isDone(line.db.get()));
+        // Б's failures went to the line's log, not into boxes.
+        QFile log(PortLog(line.bus.path()).filePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logText = QTextCodec::codecForName("Windows-1251")->toUnicode(log.readAll());
+        QVERIFY(logText.contains(QStringLiteral("(\"Котельная Б\", thread=")));
         demo->disconnect();
     }
 
@@ -400,6 +407,7 @@ private slots:
         ghost->setSerialSettings(SerialSettings::withRate(19200));
         std::unique_ptr<QDevice> heating(QDevice::createDemoDevice(tv(210, 8, 11)));
         heating->setName(QStringLiteral("Отопление"));
+        QVERIFY(heating->connect(false));
         std::unique_ptr<QDevice> drive(QDevice::createDemoDevice(DevInfo(M, 225, 6, 99, false)));
         drive->setName(QStringLiteral("Привод"));
 
@@ -410,6 +418,7 @@ private slots:
         answers.questionAnswers = {true, false};
         dlg.onOk();
         QCOMPARE(answers.kinds(), QStringList({"question", "question"}));
+        QVERIFY(answers.requests[0].text.contains(QStringLiteral("\"Отопление\" (Tavro-210) - нет контура ГВС\n")));
         QCOMPARE(answers.requests[1].text,
                  QStringLiteral("Не удалось сохранить изменения для следующих устройств:\n\n"
                                 "\"Нет ответа\" - Не удалось соединиться с устройством\n"
@@ -424,6 +433,49 @@ private slots:
             if (d->isOK())
                 d->disconnect();
         }
+    }
+
+    // Every operation with its template values on demo devices of both
+    // models: each box given back by the target's own box, written and done;
+    // only the pumps of a two-loop Tavro 110, which it does not exchange,
+    // are refused.
+    void everyOperationOnDemo_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("loopKind");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("refusal");
+        const QList<QPair<int, int>> kinds{{1, 22}, {2, 11}, {5, 33}};
+        for (const auto &k : kinds) {
+            for (const GroupOperation &o : GroupOperation::list(k.first)) {
+                for (int model : {210, 110}) {
+                    const bool refused = model == 110 && o.type == 5 && k.second != 33;
+                    QTest::addRow("%d %s, kind %d, %d", o.type, qPrintable(o.name), k.first, model)
+                        << o.type << k.first << model << k.second
+                        << (refused ? QStringLiteral("Группа параметров \"Насосы\" не поддерживается устройством")
+                                    : QString());
+                }
+            }
+        }
+    }
+    void everyOperationOnDemo()
+    {
+        QFETCH(int, type);
+        QFETCH(int, loopKind);
+        QFETCH(int, model);
+        QFETCH(int, program);
+        QFETCH(QString, refusal);
+        std::unique_ptr<QDevice> d(QDevice::createDemoDevice(tv(model, model == 210 ? 8 : 9, program)));
+        d->setName(QStringLiteral("Демо"));
+        GroupOperationDlg dlg(GroupOperation::findByType(type), loopKind, {d.get()});
+        QVERIFY(dlg.box());
+        Answers answers;
+        answers.questionAnswers = {true, false};
+        dlg.onOk();
+        QCOMPARE(dlg.deviceResult(d.get()).text, refusal);
+        QCOMPARE(dlg.isDone(d.get()), refusal.isEmpty());
+        d->disconnect();
     }
 
     // Refusals before any device is touched: the box refuses its value, or
@@ -526,6 +578,12 @@ private slots:
         QVERIFY(saveScreenshot(&adjustment, QStringLiteral("groupoperation_adjustment")));
         GroupOperationDlg water(GroupOperation::findByType(13), 1, {demo.get()});
         QVERIFY(saveScreenshot(&water, QStringLiteral("groupoperation_single")));
+        GroupOperationDlg schedule(GroupOperation::findByType(4), 2, {demo.get()});
+        QVERIFY(saveScreenshot(&schedule, QStringLiteral("groupoperation_schedule")));
+        GroupOperationDlg chart(GroupOperation::findByType(8), 2, {demo.get()});
+        QVERIFY(saveScreenshot(&chart, QStringLiteral("groupoperation_chart")));
+        GroupOperationDlg pumps(GroupOperation::findByType(5), 1, {demo.get()});
+        QVERIFY(saveScreenshot(&pumps, QStringLiteral("groupoperation_pumps")));
         SelectGroupOperationDlg select(1);
         QVERIFY(saveScreenshot(&select, QStringLiteral("groupoperation_select")));
     }
