@@ -2,6 +2,7 @@
 
 #include "tavroplus/actionscloud.h"
 #include "tavroplus/app.h"
+#include "tavroplus/connecttester.h"
 #include "tavroplus/newdevicedialog.h"
 #include "tavroplus/pages/dataarea.h"
 #include "tavroplus/pages/propertypage.h"
@@ -225,8 +226,7 @@ void MainWindow::updateActions()
     act(ActionsCloud::Disconnect)->setEnabled(standard && state == QDevice::Connected);
     act(ActionsCloud::Up)->setEnabled(standard && d && row > 0);
     act(ActionsCloud::Down)->setEnabled(standard && d && row < count - 1);
-    // CONNECTION TESTER SEAM: enabled when the tester can test the device.
-    act(ActionsCloud::TestConnection)->setEnabled(false);
+    act(ActionsCloud::TestConnection)->setEnabled(ConnectTester(d).canTest());
 
     m_standardBar->setVisible(standard);
     m_groupBar->setVisible(group);
@@ -353,14 +353,33 @@ void MainWindow::test()
     QDevice *d = currentDevice();
     if (!d)
         return;
-    // CONNECTION TESTER SEAM: the tester runs here and tells whether every
-    // write got through; without it nothing was checked.
-    const bool passed = false;
-    if (passed)
+    ConnectTester tester(d);
+    ConnectTester::Outcome outcome = ConnectTester::NotRun;
+    if (tester.canTest())
+        outcome = tester.test();
+    // The thanks only for a check that passed: a failed or skipped check
+    // says so, so that nobody takes it for a good line.
+    switch (outcome) {
+    case ConnectTester::Passed:
         ModalBoxes::information(nullptr, QString(), QString::fromUtf8("Спасибо, проверка завершена"));
-    else
+        break;
+    case ConnectTester::WriteFailed:
         ModalBoxes::warning(nullptr, QString(),
-                            QString::fromUtf8("Проверка соединения не пройдена, подробности в журнале порта"));
+                            QString::fromUtf8("Проверка соединения не пройдена: сбой при записи %1 регистров "
+                                              "(n=%1), подробности в журнале порта")
+                                .arg(tester.failedAt()));
+        break;
+    case ConnectTester::ReadFailed:
+        ModalBoxes::warning(nullptr, QString(),
+                            QString::fromUtf8("Проверка соединения не пройдена: не удалось прочесть регистры "
+                                              "устройства, подробности в журнале порта"));
+        break;
+    case ConnectTester::NotRun:
+        ModalBoxes::warning(nullptr, QString(),
+                            QString::fromUtf8("Проверка соединения не выполнялась: устройство не подходит для "
+                                              "проверки"));
+        break;
+    }
 }
 
 void MainWindow::up()
