@@ -5,6 +5,7 @@
 #include "tavroplus/pages/paramspage.h"
 #include "tavroplus/pages/placeholderpage.h"
 #include "tavroplus/pages/propertypage.h"
+#include "tavroplus/pages/registerspage.h"
 #include "tavroplus/pages/repeatitiveloadingstubpage.h"
 
 #include "tavrocommon/device/programinfo.h"
@@ -189,9 +190,9 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
 {
     switch (type) {
     case ParamsPage: return new ::ParamsPage(d, this);
+    case RegistersPage: return new ::RegistersPage(d, this);
     case StatePage:
     case ArchivePage:
-    case RegistersPage:
     case ServiceSettingsPage:
     case MemoryPage: return new PlaceholderPage(name(type), d, this);
     default: break;

@@ -5,6 +5,7 @@
 #include "tavroplus/pages/disinfectiongb.h"
 #include "tavroplus/pages/modegb.h"
 #include "tavroplus/pages/reversegb.h"
+#include "tavroplus/pages/temperaturesetgb.h"
 
 #include "tavrocommon/device/pgparams.h"
 #include "tavrocommon/device/qdevice.h"
@@ -28,11 +29,14 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     const bool heating = k == LoopKind::Heating;
     const bool vent = k == LoopKind::Ventilation;
 
+    BaseGB *temperatureSet = nullptr;
     BaseGB *mode = nullptr;
     BaseGB *adjustment = nullptr;
     BaseGB *delta = nullptr;
     BaseGB *reverse = nullptr;
     BaseGB *disinfection = nullptr;
+    if (m120)
+        temperatureSet = new TemperatureSetGB(this);
     if (info.isTavro() || info.isMirel(225))
         mode = new ModeGB(k, info, this);
     if (m120 || k == LoopKind::HotWater || heating || vent)
@@ -43,14 +47,14 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         reverse = new ReverseGB(loopNo, info, this);
     if (hotWater && !m10)
         disinfection = new DisinfectionGB(loopNo, info, this);
-    for (BaseGB *b : {mode, adjustment, delta, reverse, disinfection}) {
+    for (BaseGB *b : {temperatureSet, mode, adjustment, delta, reverse, disinfection}) {
         if (b)
             m_boxes.append(b);
     }
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {mode, adjustment, delta}) {
+    for (BaseGB *b : {temperatureSet, mode, adjustment, delta}) {
         if (b)
             top->addWidget(b);
     }
