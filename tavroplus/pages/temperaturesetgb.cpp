@@ -5,6 +5,8 @@
 #include "guiTools/smallclasses.h"
 
 #include <QFormLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 TemperatureSetGB::TemperatureSetGB(QWidget *parent) : BaseGB(parent)
 {
@@ -13,6 +15,13 @@ TemperatureSetGB::TemperatureSetGB(QWidget *parent) : BaseGB(parent)
     m_source = new QSmartComboBox(this);
     m_source->addItem(QStringLiteral("По значению переключателя Mirel"), 0);
     m_source->addItem(QStringLiteral("По RS-485"), 1);
+    // Two fixed choices: the longer one is never cut.
+    QStyleOptionComboBox option;
+    option.initFrom(m_source);
+    const QString longest = m_source->itemText(0);
+    const QSize text(m_source->fontMetrics().horizontalAdvance(longest) + 8, m_source->fontMetrics().height());
+    m_source->setMinimumWidth(
+        m_source->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, m_source).width());
     m_value = new QSmartSpinBox(this, 0, 99);
     m_value->setSuffix(QStringLiteral(" %1C").arg(QChar(0x00B0)));
     auto *form = new QFormLayout(this);

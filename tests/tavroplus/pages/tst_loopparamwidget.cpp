@@ -1,8 +1,12 @@
 // The boxes of a loop tab per device, firmware and loop kind, in the order
 // in which the tab loads and applies them.
 
+#include "fixtures/screenshot.h"
+
+#include "tavroplus/pages/adjustmentgb.h"
 #include "tavroplus/pages/basegb.h"
 #include "tavroplus/pages/loopparamwidget.h"
+#include "tavroplus/pages/temperaturesetgb.h"
 
 #include "tavrocommon/device/qdevice.h"
 
@@ -70,6 +74,22 @@ private slots:
                 found << name;
         }
         QCOMPARE(found, boxes);
+    }
+
+    // A Mirel 120 drive: the set-point box opens the top row, left of the
+    // tuning box.
+    void mirel120Layout()
+    {
+        std::unique_ptr<QDevice> d(QDevice::createDemoDevice(DevInfo(M, 120, 2, 20, false)));
+        LoopParamWidget tab(d.get(), 1, nullptr);
+        tab.resize(1400, 450);
+        tab.show();
+        auto *set = tab.findChild<TemperatureSetGB *>();
+        auto *adjustment = tab.findChild<AdjustmentGB *>();
+        QVERIFY(set && adjustment);
+        QCOMPARE(set->y(), adjustment->y());
+        QVERIFY(set->geometry().right() < adjustment->x());
+        QVERIFY(saveScreenshot(&tab, QStringLiteral("loopparamwidget-mirel120")));
     }
 };
 

@@ -57,7 +57,7 @@ private slots:
     {
         SimRig rig(T, 210, 8, 12);
         RegistersPage page(&rig.dev, nullptr);
-        page.resize(1100, 700);
+        page.resize(1280, 720);
         page.load();
         QVERIFY(page.isLoaded());
         const RegistersModel *m = page.model();
