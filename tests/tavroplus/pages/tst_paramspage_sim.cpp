@@ -22,6 +22,7 @@
 #include "guiTools/smallclasses.h"
 #include "guiTools/smartsettings.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -144,6 +145,50 @@ private slots:
             written += w.values.size();
         }
         QVERIFY(written > 0);
+    }
+
+    // A write whose second request the device refuses: the first one got
+    // through, so the warning ends with the partial-save paragraph, the
+    // page stays modified and no write history is kept.
+    void partialWrite()
+    {
+        SimDeviceLine line;
+        QVERIFY(line.isValid());
+        line.speakModbus(supportedSimProfiles().at(3), 17);
+        std::unique_ptr<QDevice> d(
+            QDevice::createDevice(ConnectOptions(line.path()), dev::Modbus, DevAddress(true, 17)));
+        d->setName(QStringLiteral("Котельная"));
+        d->setSerialSettings(SerialSettings::withRate(19200));
+        QVERIFY(d->connect(false));
+        {
+            auto lock = line.lock();
+            seedFactoryValues(line.modbus(), d.get(), 0);
+            seedFactoryValues(line.modbus(), d.get(), 1);
+        }
+        ModalRecorder boxes;
+        ParamsPage page(d.get(), nullptr);
+        page.load();
+        QVERIFY2(boxes.requests.isEmpty(), qPrintable(boxes.lastText()));
+        auto *reverse = page.tab(1)->findChild<ReverseGB *>();
+        QVERIFY(reverse);
+        reverse->checkBox()->setChecked(!reverse->checkBox()->isChecked());   // register 28
+        QSmartSpinBox *returnLimit = reverse->findChildren<QSmartSpinBox *>().first();
+        returnLimit->setValue(returnLimit->value() == 50 ? 51 : 50);        // register 151
+        {
+            auto lock = line.lock();
+            SimLoopImage::failMbRequest(line.modbus(), 2, true);
+        }
+        QDir(QStringLiteral("paramshistory")).removeRecursively();
+        page.apply();
+        QCOMPARE(boxes.requests.size(), 1);
+        QVERIFY2(boxes.lastText().endsWith(QStringLiteral(
+                     "рекомендуем вам попытаться завершить операцию (т.е. повторно нажмите «Применить»).")),
+                 qPrintable(boxes.lastText()));
+        QVERIFY(boxes.lastText().startsWith(QStringLiteral("Не удалось сохранить параметры контура \"Горячее")));
+        QVERIFY(page.isModified());
+        QVERIFY(QDir(QStringLiteral("paramshistory")).entryList({QStringLiteral("*_write*")}).isEmpty());
+        d->deactivate();
+        d->disconnect();
     }
 };
 
