@@ -5,9 +5,9 @@
 #include "tavroplus/pages/loadingstubpage.h"
 #include "tavroplus/pages/memorypage.h"
 #include "tavroplus/pages/paramspage.h"
-#include "tavroplus/pages/placeholderpage.h"
 #include "tavroplus/pages/servicesettingspage.h"
 #include "tavroplus/pages/propertypage.h"
+#include "tavroplus/pages/registerspage.h"
 #include "tavroplus/pages/repeatitiveloadingstubpage.h"
 #include "tavroplus/pages/statemonpage.h"
 #include "tavroplus/warningwidget.h"
@@ -196,9 +196,9 @@ PropertyPage *DataArea::createPage(int type, QDevice *d)
     case ParamsPage: return new ::ParamsPage(d, this);
     case StatePage: return new StateMonPage(d, this);
     case ArchivePage: return new ::ArchivePage(d, this);
+    case RegistersPage: return new ::RegistersPage(d, this);
     case ServiceSettingsPage: return new ::ServiceSettingsPage(d, this);
     case MemoryPage: return new ::MemoryPage(d, this);
-    case RegistersPage: return new PlaceholderPage(name(type), d, this);
     default: break;
     }
     GEH_ASSERT(0);

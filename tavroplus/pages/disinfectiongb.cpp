@@ -36,6 +36,8 @@ DisinfectionGB::DisinfectionGB(int loopNo, const DevInfo &info, QWidget *parent)
     connect(m_start, SIGNAL(timeChanged(QTime)), this, SLOT(setModified()));
     connect(m_end, SIGNAL(timeChanged(QTime)), this, SLOT(setModified()));
     connect(m_temperature, SIGNAL(valueChanged(int)), this, SLOT(setModified()));
+    connect(m_start, &QTimeEdit::timeChanged, this, [this] { m_keepStart = false; });
+    connect(m_end, &QTimeEdit::timeChanged, this, [this] { m_keepEnd = false; });
 }
 
 void DisinfectionGB::setEnables()
@@ -57,6 +59,8 @@ void DisinfectionGB::loadFrom(const ParamsGroup *params)
         m_start->setTime(start);
     if (end.isValid())
         m_end->setTime(end);
+    m_keepStart = !start.isValid();
+    m_keepEnd = !end.isValid();
     m_temperature->setValue(d.m_temperature);
 }
 
@@ -64,10 +68,14 @@ bool DisinfectionGB::applyTo(ParamsGroup *params)
 {
     ds::Disinfection &d = static_cast<ds::PGParams *>(params)->m_disinfection;
     d.m_on = m_on->isChecked() ? 255 : 0;
-    d.m_startHour = qint16(m_start->time().hour());
-    d.m_startMinute = qint16(m_start->time().minute());
-    d.m_endHour = qint16(m_end->time().hour());
-    d.m_endMinute = qint16(m_end->time().minute());
+    if (!m_keepStart) {
+        d.m_startHour = qint16(m_start->time().hour());
+        d.m_startMinute = qint16(m_start->time().minute());
+    }
+    if (!m_keepEnd) {
+        d.m_endHour = qint16(m_end->time().hour());
+        d.m_endMinute = qint16(m_end->time().minute());
+    }
     d.m_temperature = qint16(m_temperature->value());
     return true;
 }

@@ -28,6 +28,10 @@ private:
     QTimeEdit *m_start;
     QTimeEdit *m_end;
     QSmartSpinBox *m_temperature;
+    // A stored time that no editor can show (hour or minute out of range)
+    // stays in the record as it was until the engineer sets that time.
+    bool m_keepStart = false;
+    bool m_keepEnd = false;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "tavroplus/pages/reversegb.h"
 #include "tavroplus/pages/sensorsgb.h"
 #include "tavroplus/pages/tempchartgb.h"
+#include "tavroplus/pages/temperaturesetgb.h"
 #include "tavroplus/pages/wttgb.h"
 
 #include "tavrocommon/device/pgparams.h"
@@ -45,6 +46,7 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     const bool pumpLoop = makeUp || k == LoopKind::Pumps;
 
     // The boxes in the order they load and apply.
+    BaseGB *temperatureSet = nullptr;
     BaseGB *mode = nullptr;
     BaseGB *mode245 = nullptr;
     BaseGB *adjustment = nullptr;
@@ -61,6 +63,8 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     BaseGB *drive = nullptr;
     BaseGB *failure225 = nullptr;
     BaseGB *failure = nullptr;
+    if (m120)
+        temperatureSet = new TemperatureSetGB(this);
     if (info.isTavro() || m225)
         mode = new ModeGB(k, info, this);
     if (m245)
@@ -93,15 +97,15 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         failure225 = new FailureResponse225GB(this);
     if (m235 || m245)
         failure = new FailureResponseGB(info, this);
-    for (BaseGB *b : {mode, mode245, adjustment, delta, pressureDelta, pumps, wtt, reverse, disinfection, chart,
-                      sensors, fanBoundaries, fanHeat, drive, failure225, failure}) {
+    for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta, pumps, wtt, reverse,
+                      disinfection, chart, sensors, fanBoundaries, fanHeat, drive, failure225, failure}) {
         if (b)
             m_boxes.append(b);
     }
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {mode, mode245, adjustment, delta, pressureDelta}) {
+    for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta}) {
         if (b)
             top->addWidget(b);
     }

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QtTest>
 
@@ -86,8 +87,12 @@ class TestDataArea : public QObject {
 
 private:
     TempSettings m_settings;
+    // The parameters page writes its history files into the working folder.
+    QTemporaryDir m_work;
 
 private slots:
+    void initTestCase() { QVERIFY(m_work.isValid() && QDir::setCurrent(m_work.path())); }
+
     void pageTypes_data()
     {
         QTest::addColumn<int>("family");

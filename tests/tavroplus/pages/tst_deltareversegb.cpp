@@ -4,6 +4,7 @@
 #include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/disinfectiongb.h"
 #include "tavroplus/pages/reversegb.h"
+#include "tavroplus/pages/temperaturesetgb.h"
 
 #include "tavrocommon/device/pgparams.h"
 
@@ -134,6 +135,79 @@ private slots:
         QCOMPARE(int(q.m_disinfection.m_on), 255);
         DisinfectionGB second(1, DevInfo(T, 210, 1, 22, false), &host);
         QVERIFY(!second.checkBox()->isEnabled());
+    }
+
+    // A stored start time that no editor can show stays in the record on
+    // Apply, also after a second load; once the engineer sets the time, it
+    // is written. The valid end time goes its usual way.
+    void disinfectionInvalidTime_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::newRow("hour 24") << 24 << 0;
+        QTest::newRow("minute 60") << 3 << 60;
+        QTest::newRow("negative") << -1 << 10;
+    }
+    void disinfectionInvalidTime()
+    {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        Host host;
+        DisinfectionGB box(0, DevInfo(T, 210, 8, 20, false), &host);
+        QTimeEdit *start = box.findChildren<QTimeEdit *>().at(0);
+        ds::PGParams valid;
+        valid.m_disinfection.m_startHour = 1;
+        valid.m_disinfection.m_startMinute = 15;
+        box.loadFrom(&valid);
+        ds::PGParams p;
+        p.m_disinfection.m_startHour = qint16(hour);
+        p.m_disinfection.m_startMinute = qint16(minute);
+        p.m_disinfection.m_endHour = 4;
+        p.m_disinfection.m_endMinute = 5;
+        box.loadFrom(&p);
+        QCOMPARE(start->time(), QTime(1, 15));
+        QVERIFY(box.applyTo(&p));
+        QCOMPARE(int(p.m_disinfection.m_startHour), hour);
+        QCOMPARE(int(p.m_disinfection.m_startMinute), minute);
+        QCOMPARE(int(p.m_disinfection.m_endHour), 4);
+        start->setTime(QTime(2, 30));
+        QVERIFY(box.applyTo(&p));
+        QCOMPARE(int(p.m_disinfection.m_startHour), 2);
+        QCOMPARE(int(p.m_disinfection.m_startMinute), 30);
+    }
+
+    // The set-point source of a Mirel 120: any stored nonzero source is
+    // "По RS-485" and enables the value; applied as 255 or 0.
+    void temperatureSet_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("viaRs485");
+        QTest::newRow("255") << 255 << true;
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("0") << 0 << false;
+    }
+    void temperatureSet()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, viaRs485);
+        Host host;
+        TemperatureSetGB box(&host);
+        connect(&box, SIGNAL(modified()), &host, SLOT(setModified()));
+        ds::PGParams p;
+        p.m_temperatureSet.m_byNetwork = qint16(stored);
+        p.m_temperatureSet.m_setpoint = 63;
+        box.loadFrom(&p);
+        QCOMPARE(box.sourceCombo()->currentText(),
+                 viaRs485 ? QStringLiteral("По RS-485") : QStringLiteral("По значению переключателя Mirel"));
+        QCOMPARE(box.valueSpin()->isEnabled(), viaRs485);
+        QCOMPARE(box.valueSpin()->value(), 63);
+        QVERIFY(host.changes > 0);
+        ds::PGParams q;
+        QVERIFY(box.applyTo(&q));
+        QCOMPARE(int(q.m_temperatureSet.m_byNetwork), viaRs485 ? 255 : 0);
+        QCOMPARE(int(q.m_temperatureSet.m_setpoint), 63);
+        box.sourceCombo()->setCurrentIndex(viaRs485 ? 0 : 1);
+        QCOMPARE(box.valueSpin()->isEnabled(), !viaRs485);
     }
 
     void reverseUnsupported()

@@ -154,6 +154,63 @@ private slots:
         QVERIFY(xml.contains(QRegularExpression("<param id=\"3\" caption=\"[^\"]+\">true</param>")));
     }
 
+    // The relay tab of a model 10: its loop element is "реле" and holds the
+    // two simple relays and the relay schedule, after the two loop tabs.
+    void historyRelayTab()
+    {
+        QDevice dev;
+        dev.setName(QStringLiteral("ЦТП"));
+        dev.setProtocol(dev::Orvex);
+        dev.setDetectedInfo(DevInfo(T, 10, 2, 12, false));
+        RecordingQuery::install(0);
+        ParamsPage page(&dev, nullptr);
+        ModalRecorder boxes;
+        page.load();
+        // The recording query reads zeros: give the heating chart two points
+        // apart, or a model 10 cannot express it.
+        auto *heating = static_cast<ds::PGParams *>(page.tab(0)->params());
+        heating->m_chart.m_tn[0] = -20;
+        heating->m_chart.m_tn[1] = 10;
+        heating->m_chart.m_returnTn1 = -20;
+        heating->m_chart.m_returnTn2 = 10;
+        clearHistory();
+        boxes.requests.clear();
+        QVERIFY(page.saveHistory(page.historyFileName(0)));
+        QVERIFY2(boxes.requests.isEmpty(), qPrintable(boxes.lastText()));
+        const QStringList files = historyFiles();
+        QCOMPARE(files.size(), 1);
+        QFile f(m_dir.filePath("paramshistory/" + files[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        QStringList loops;
+        QRegularExpressionMatchIterator it = QRegularExpression("<loop name=\"([^\"]+)\">").globalMatch(xml);
+        while (it.hasNext())
+            loops << it.next().captured(1);
+        QCOMPARE(loops, QStringList({"Отопление", "Горячее водоснабжение", "реле"}));
+        const QString relay = xml.mid(xml.indexOf("<loop name=\"реле\">"));
+        const QString t1 = QStringLiteral("Управление резервным насосом включено");
+        const QString t2 = QStringLiteral("Наличие датчика защиты насосов");
+        const QString t3 = QStringLiteral("Датчик защиты насосов при аварии - разомкнут");
+        const QString t4 = QStringLiteral(
+            "Задержка при включении насоса для анализа состояния датчика защиты от «сухого хода» (t1), с");
+        const QString p = QStringLiteral("                    <param id=\"%1\" caption=\"%2\">%3</param>\n");
+        const QString golden =
+            QStringLiteral("<loop name=\"реле\">\n                <simpleRelay>\n")
+            + p.arg(12).arg(t1, "false") + p.arg(129).arg(QStringLiteral("Управление насосом по условию"), "false")
+            + p.arg(16).arg(t2, "false") + p.arg(17).arg(t3, "false") + p.arg(18).arg(t4, "0")
+            + QStringLiteral("                </simpleRelay>\n                <simpleRelay>\n")
+            + p.arg(12).arg(t1, "false") + p.arg(16).arg(t2, "false") + p.arg(17).arg(t3, "false")
+            + p.arg(18).arg(t4, "0")
+            + QStringLiteral("                </simpleRelay>\n                <weekTimeTable>\n")
+            + p.arg(132).arg(QStringLiteral("Тн вкл. в недельном графике реле"), "0")
+            + p.arg(133).arg(QStringLiteral("Тн выкл. в недельном графике реле"), "0")
+            + p.arg(131).arg(QStringLiteral("Недельный график"),
+                             QString(QStringLiteral("0000 ")).repeated(14).trimmed())
+            + QStringLiteral("                </weekTimeTable>\n            </loop>\n        </loops>\n"
+                             "    </parameters>\n</config>\n");
+        QCOMPARE(relay, golden);
+    }
+
     // A device name that would leave the folder, and two commands in one
     // second: both files stay inside the folder, side by side.
     void historyNames()
