@@ -203,7 +203,10 @@ void AttributeTreeWidget::setState(const QVariant &v)
     for (const QString &text : qAsConst(texts)) {
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
-        if (!ok)
+        // Key 0 is "Все", a leaf only while there are no attribute types: its
+        // state then means nothing, and restored it would untick every type
+        // added to the files later, so that the table would show nothing.
+        if (!ok || n == 0)
             continue;
         if (n > 0)
             ticked.insert(n);

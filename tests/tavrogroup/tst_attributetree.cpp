@@ -187,11 +187,18 @@ private slots:
         makeTree();
         QCOMPARE(states(m_tree->tree()), QStringList{"Все=2"});
         QCOMPARE(m_tree->state().toList(), QVariantList{0});
-        // "0" comes back unticked, which lets everything through all the same.
+        // Unticked, it is saved as 0 all the same; types added to the files
+        // afterwards come back ticked, so the table still shows every device.
+        clickCheck(m_tree->tree(), m_tree->tree()->topLevelItem(0));
+        QCOMPARE(states(m_tree->tree()), QStringList{"Все=0"});
+        QCOMPARE(m_tree->state().toList(), QVariantList{0});
         m_host.reset();
         SmartSettings::resetForTesting();
+        QVERIFY(attrfiles::writeStandard());
+        attrfiles::load();
         makeTree();
-        QCOMPARE(states(m_tree->tree()), QStringList{"Все=0"});
+        QCOMPARE(states(m_tree->tree()).first(), QStringLiteral("Все=2"));
+        QCOMPARE(m_tree->condition().count(), 6);
     }
 
     void dialogChoicesReachTheFile()
