@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVariant>
 
 const char kAttributeTypesFile[] = "types.ini";
@@ -26,4 +27,13 @@ QString iniText(const QVariant &v)
     if (v.type() == QVariant::StringList)
         return v.toStringList().join(QStringLiteral(", "));
     return v.toString();
+}
+
+QString sectionText(const QString &section)
+{
+    for (const QChar c : section)
+        if (c.unicode() > 0xFF)
+            return section;
+    QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    return codec ? codec->toUnicode(section.toLatin1()) : section;
 }

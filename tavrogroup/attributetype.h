@@ -34,6 +34,12 @@ extern const char kAttributeTypesFile[];  // "types.ini"
 extern const char kAttributeCodesFile[];  // "codes.ini"
 extern const char kAttributeValuesFile[]; // "devattributes.ini"
 
+// A section name as the engineer wrote it: the settings class reads the
+// bytes of section names and keys as Latin-1 whatever the file's codec, so a
+// Cyrillic name comes back byte for byte and is decoded here for messages.
+// Lookups use the name as read.
+QString sectionText(const QString &section);
+
 // A value of an INI key as text: a value holding commas comes back from the
 // settings class as a list and is joined again.
 QString iniText(const QVariant &v);

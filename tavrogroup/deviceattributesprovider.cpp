@@ -54,7 +54,7 @@ bool DeviceAttributesProvider::reload()
             }
             // Dropped from memory only: the file keeps it until the
             // device's values are next saved.
-            reportError(QStringLiteral("Недопустимое значение атрибута \"%1\": %2").arg(t.section, text));
+            reportError(QStringLiteral("Недопустимое значение атрибута \"%1\": %2").arg(sectionText(t.section), text));
         }
         settings->endGroup();
     }

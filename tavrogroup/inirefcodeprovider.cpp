@@ -72,14 +72,14 @@ bool IniRefCodeProvider::readTypes()
         // a section without one of its own cannot be told apart.
         if (!hasCode) {
             reportError(QStringLiteral("Ошибка при чтении справочника атрибутов: недопустимый код типа в разделе \"%1\"")
-                            .arg(section));
+                            .arg(sectionText(section)));
             continue;
         }
         if (taken.contains(type.code)) {
             reportError(QStringLiteral("Ошибка при чтении справочника атрибутов: код типа %1 раздела \"%2\" уже "
                                        "задан другим разделом")
                             .arg(type.code)
-                            .arg(section));
+                            .arg(sectionText(section)));
             continue;
         }
         taken.insert(type.code);

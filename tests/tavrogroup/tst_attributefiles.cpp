@@ -158,6 +158,26 @@ private slots:
         QVERIFY(v.isEmpty());
     }
 
+    // Sections named in Cyrillic, as an engineer names them: the three files
+    // agree on them and the messages show them as written.
+    void cyrillicSections()
+    {
+        QVERIFY(attrfiles::write(QStringLiteral("types.ini"),
+                                 QStringLiteral("[Район]\r\ncode=3\r\nname=Район\r\nnamePlural=Районы\r\n")));
+        QVERIFY(attrfiles::write(QStringLiteral("codes.ini"), QStringLiteral("[Район]\r\n1=Северный\r\n")));
+        attrfiles::load();
+        DeviceAttributesProvider *store = DeviceAttributesProvider::instance();
+        QVERIFY(store->setAttributes(kDev1, AttributeValues{{3, tRefCode(1)}}));
+        QVERIFY(attrfiles::write(QStringLiteral("devattributes.ini"),
+                                 attrfiles::read(QStringLiteral("devattributes.ini")) +
+                                     QStringLiteral("%7Baaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee%7D=5\r\n")));
+        store->reload();
+        AttributeValues v;
+        store->attributes(kDev1, v);
+        QCOMPARE(v, (AttributeValues{{3, tRefCode(1)}}));
+        QCOMPARE(m_printer->texts(), QStringList{QStringLiteral("Недопустимое значение атрибута \"Район\": 5")});
+    }
+
     void failedSaveReported()
     {
         QVERIFY(attrfiles::writeStandard());
