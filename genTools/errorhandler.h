@@ -30,6 +30,9 @@ QString messageTypeName(int type);
 quint64 currentThreadId();
 // "0x" and the thread id in 8 upper-case hexadecimal digits.
 QString threadText();
+// "dd/MM hh:mm:ss:zzz " in local time, the calling thread's id text and a
+// space: the head of every trace and port-log line.
+QString linePrefix();
 
 // A source file name as reports show it: relative to the repository. The
 // build maps the repository's absolute path away; a compiler cache that

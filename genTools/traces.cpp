@@ -3,13 +3,11 @@
 #include "genTools/errorhandler.h"
 #include "genTools/textencoding.h"
 
-#include <QDateTime>
 #include <QMutex>
 
 QString debugLine(const QString &text)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM hh:mm:ss:zzz "))
-           + geh::threadText() + QLatin1Char(' ') + text + QLatin1Char('\n');
+    return geh::linePrefix() + text + QLatin1Char('\n');
 }
 
 void debugOut(const QString &text)

@@ -3,14 +3,12 @@
 #include "genTools/errorhandler.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
 
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,35 +133,7 @@ QString PortLog::filePath() const
 
 QString PortLog::linePrefix()
 {
-    // Local time from the clock and the offset from UTC, which is looked up
-    // once a minute: offsets change only on whole minutes, and the look-up
-    // (the time zone's rules) costs far more than the rest of the line.
-    static QMutex offsetMutex;
-    static qint64 offsetMinute = std::numeric_limits<qint64>::min();
-    static qint64 offsetMs = 0;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 minute = now >= 0 ? now / 60000 : (now - 59999) / 60000;
-    qint64 offset;
-    {
-        QMutexLocker lock(&offsetMutex);
-        if (minute != offsetMinute) {
-            offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime).offsetFromUtc()) * 1000;
-            offsetMinute = minute;
-        }
-        offset = offsetMs;
-    }
-    const qint64 local = now + offset;
-    const qint64 msPerDay = 86400000;
-    const qint64 days = local >= 0 ? local / msPerDay : (local - msPerDay + 1) / msPerDay;
-    const qint64 msOfDay = local - days * msPerDay;
-    const QDate date = QDate(1970, 1, 1).addDays(days);
-    // The thread's id text does not change: taken once per thread.
-    thread_local const QString thread = geh::threadText();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d/%02d %02d:%02d:%02d:%03d ", date.day(), date.month(),
-                  int(msOfDay / 3600000), int(msOfDay / 60000 % 60), int(msOfDay / 1000 % 60),
-                  int(msOfDay % 1000));
-    return QLatin1String(buf) + thread + QLatin1Char(' ');
+    return geh::linePrefix();
 }
 
 void PortLog::add(const QString &text)

@@ -1,6 +1,7 @@
 #include "tavrocommon/query/basequery.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/startnearcaller.h"
 #include "tavrocommon/link/answertracker.h"
 #include "genTools/traces.h"
 #include "tavrocommon/query/devicemessageprinter.h"
@@ -97,6 +98,8 @@ void BaseQuery::exec(bool processEvents)
     }
     {
         TraceScope trace("tavrocommon/basequery", __LINE__, "exec");
+        StartNearCaller near;
+        m_near = &near;
         if (processEvents) {
             // The calling thread handles its events as they come and wakes
             // the moment the query thread ends: no polling, no CPU while the
@@ -111,19 +114,24 @@ void BaseQuery::exec(bool processEvents)
                     loop.quit();
             });
             start(QThread::InheritPriority);
+            near.restoreCaller();
             guard.start();
             if (!isFinished())
                 loop.exec(QEventLoop::AllEvents);
         } else {
             start(QThread::InheritPriority);
+            near.restoreCaller();
         }
         wait();
+        m_near = nullptr;
     }
     m_device->setLastQueryFailed(m_result == dev::Failed);
 }
 
 void BaseQuery::run()
 {
+    if (m_near)
+        m_near->release();
     DeviceMessagePrinter printer(m_device);
     m_result = dev::NoResult;
     log(QStringLiteral("<<< %1: %2 (%3) >>>")

@@ -75,6 +75,7 @@ protected:
     QString m_title;
     bool *m_exchanged;
     int m_exceptionCode;
+    const class StartNearCaller *m_near = nullptr; // set while exec starts the thread
 };
 
 // Appends one line to the log of the device's port (nothing for a demo device).
