@@ -10,6 +10,8 @@
 #include "tavroplus/qdeviceview.h"
 #include "tavroplus/warningwidget.h"
 
+#include "tavrogroup/clusterwidget.h"
+
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/qdevice.h"
 
@@ -64,10 +66,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_dataArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_stack->addWidget(splitter);
-    // ATTRIBUTE VIEW SEAM: page 1 holds the attribute view once it is built;
-    // the window never switches to it.
-    m_clusterPage = new QWidget(this);
-    m_stack->addWidget(m_clusterPage);
+    // Page 1, the attribute view over the same device list; the window never
+    // switches to it, but its group operation is reached by Ctrl+G.
+    QDeviceModel *model = m_view->xmodel();
+    m_cluster = new ClusterWidget(model, [model] { return model->devices(); }, this);
+    ActionsCloud::instance()->setObject(ActionsCloud::ClusterRole, m_cluster);
+    m_cluster->setActions(act(ActionsCloud::EditAttributes), act(ActionsCloud::GroupOperation),
+                          act(ActionsCloud::Filter));
+    m_stack->addWidget(m_cluster);
 
     setIconSize(QSize(32, 32));
     setCentralWidget(m_stack);
@@ -119,6 +125,9 @@ MainWindow::~MainWindow()
     m_dataArea->setDevice(nullptr);
     delete m_dataArea;
     m_dataArea = nullptr;
+    // The attribute table lets go of the devices before they are deleted.
+    delete m_cluster;
+    m_cluster = nullptr;
     delete m_view;
     m_view = nullptr;
     ActionsCloud::instance()->clear();
@@ -175,8 +184,14 @@ void MainWindow::createMenus()
     device->addAction(act(ActionsCloud::Exit));
 
     m_extraMenu = menuBar()->addMenu(QString::fromUtf8("&Дополнительно"));
-    // ATTRIBUTE VIEW SEAM: the entries 14, 15 and 13 join this menu with the
-    // attribute view, which receives them.
+    // Hidden with the attribute view, the menu still carries the shortcuts of
+    // its entries (Ctrl+G).
+    m_extraMenu->addAction(act(ActionsCloud::EditAttributes));
+    m_extraMenu->addSeparator();
+    m_extraMenu->addAction(act(ActionsCloud::GroupOperation));
+    m_extraMenu->addSeparator();
+    m_extraMenu->addAction(act(ActionsCloud::Filter));
+    m_extraMenu->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QString::fromUtf8("&Справка"));
     help->addAction(act(ActionsCloud::About));
@@ -204,7 +219,8 @@ void MainWindow::createToolBars()
     m_standardBar->addAction(act(ActionsCloud::Rename));
 
     m_groupBar = addToolBar(QString::fromUtf8("Вид с атрибутами"));
-    // ATTRIBUTE VIEW SEAM: actions 13 and 14 join this bar with the view.
+    m_groupBar->addAction(act(ActionsCloud::Filter));
+    m_groupBar->addAction(act(ActionsCloud::EditAttributes));
 
     m_commonBar = addToolBar(QString::fromUtf8("Общее"));
     m_commonBar->addAction(act(ActionsCloud::About));

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+class ClusterWidget;
 class DataArea;
 class QDevice;
 class QDeviceView;
@@ -35,6 +36,7 @@ public:
 
     QDeviceView *deviceView() const { return m_view; }
     DataArea *dataArea() const { return m_dataArea; }
+    ClusterWidget *clusterWidget() const { return m_cluster; }
     bool isClosing() const { return m_closingTask.isActive(); }
 
 public slots:
@@ -70,7 +72,7 @@ private:
     QSplitter *m_splitter;
     QDeviceView *m_view;
     DataArea *m_dataArea;
-    QWidget *m_clusterPage;
+    ClusterWidget *m_cluster;
     QToolBar *m_standardBar = nullptr;
     QToolBar *m_groupBar = nullptr;
     QToolBar *m_commonBar = nullptr;
