@@ -103,8 +103,11 @@ void SettingsGB::setSettings(const PGSettings &s)
         m_idHigh->setValue(s.address.number >> 8);
     if (m_idLow)
         m_idLow->setValue(s.address.number & 0xFF);
-    if (m_interval)
+    if (m_interval) {
         m_interval->setValue(s.interval);
+        m_loadedInterval = s.interval;
+        m_shownInterval = m_interval->value();
+    }
     if (m_speed)
         m_speed->setCurrentData(int(s.speed));
     if (m_stopBits)
@@ -120,7 +123,7 @@ PGSettings SettingsGB::settings() const
     if (m_idHigh && m_idLow)
         s.address = DevAddress(false, quint16(m_idHigh->value() * 256 + m_idLow->value()));
     if (m_interval)
-        s.interval = quint16(m_interval->value());
+        s.interval = m_interval->value() == m_shownInterval ? m_loadedInterval : quint16(m_interval->value());
     // A speed the list does not offer (a drive read at another line speed)
     // selects no item; it is not a new speed to send.
     if (m_speed)

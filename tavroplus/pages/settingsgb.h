@@ -69,6 +69,10 @@ private:
     QPushButton *m_factoryButton = nullptr;
     bool m_modified = false;
     bool m_wasRead = false;
+    // The interval as loaded and as its spin box showed it: a stored value
+    // outside the spin box's range is kept unless the engineer edits it.
+    quint16 m_loadedInterval = 0;
+    int m_shownInterval = -1;
 };
 
 #endif

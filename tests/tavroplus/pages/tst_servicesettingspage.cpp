@@ -223,6 +223,29 @@ private slots:
         QCOMPARE(m_rec.count(), 0);
     }
 
+    // A stored interval the spin box cannot show (0) goes back unchanged
+    // with another change, and is written only once the engineer edits it.
+    void intervalOutOfRangeKept()
+    {
+        ServiceRig rig(T, 210, 3, 12, 17);
+        rig.sim.setHolding(189, 0);
+        rig.dev.setSerialSettings(SerialSettings::withRate(19200));
+        HardJob job;
+        SettingsGB box(&rig.dev, job, nullptr);
+        QVERIFY(box.wasRead());
+        QCOMPARE(box.intervalSpin()->value(), 1);
+        rig.sim.clearLog();
+        box.stopBitsSpin()->setValue(1);
+        box.apply();
+        QCOMPARE(serviceWrites(rig.sim), QList<int>{181});
+        QCOMPARE(int(rig.sim.holding(189)), 0);
+        box.intervalSpin()->setValue(2);
+        rig.sim.clearLog();
+        box.apply();
+        QCOMPARE(serviceWrites(rig.sim), QList<int>{189});
+        QCOMPARE(int(rig.sim.holding(189)), 2);
+    }
+
     // A refused speed change ends the sequence: the address written before
     // it stays, the stop bits after it are not sent, Apply stays on.
     void stopsAtFirstFailure()
