@@ -3,6 +3,7 @@
 #include "tavroplus/actionscloud.h"
 #include "tavroplus/app.h"
 #include "tavroplus/connecttester.h"
+#include "tavroplus/groupoperationdlg.h"
 #include "tavroplus/newdevicedialog.h"
 #include "tavroplus/pages/dataarea.h"
 #include "tavroplus/pages/propertypage.h"
@@ -11,6 +12,7 @@
 #include "tavroplus/warningwidget.h"
 
 #include "tavrogroup/clusterwidget.h"
+#include "tavrogroup/tdevice.h"
 
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/qdevice.h"
@@ -74,6 +76,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_cluster->setActions(act(ActionsCloud::EditAttributes), act(ActionsCloud::GroupOperation),
                           act(ActionsCloud::Filter));
     m_stack->addWidget(m_cluster);
+    connect(m_cluster, &ClusterWidget::groupOperationRequested, this,
+            [this](int loopKind, const QList<tDevice> &rows) {
+                QList<QDevice *> devices;
+                for (const tDevice &row : rows) {
+                    if (row.device())
+                        devices.append(row.device());
+                }
+                GroupOperationDlg::run(loopKind, devices, this);
+                m_dataArea->updateState();
+                updateActions();
+            });
 
     setIconSize(QSize(32, 32));
     setCentralWidget(m_stack);

@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QtTest>
+#include <QTimer>
+#include <QDialog>
 
 #include <memory>
 
@@ -91,7 +93,20 @@ private slots:
         QCOMPARE(rec.lastText(),
                  QStringLiteral("Для совершения групповой операции необходимо выбрать тип контура (ГВС, ОТП и т.д.)"));
         view->loopKindItem()->combo()->setCurrentCode(tRefCode(2));
+        // The main window opens the choice of operation; it is cancelled here.
+        QString shown;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&shown] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = d->windowTitle();
+                d->reject();
+            }
+        });
+        closer.start();
         QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
+        closer.stop();
+        QCOMPARE(shown, QStringLiteral("Групповая операция"));
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.first().count(), 1);
 
