@@ -34,9 +34,20 @@ QLabel *wrapped(const QString &text, QWidget *parent)
     return l;
 }
 
-qint16 flag(bool on)
+// A field keeps what the device holds unless its editor now says something
+// else: a flag stored as any non-zero value stays as stored while it still
+// means "on", and a delay outside the spin box's range stays as read while
+// the spin box still shows it clamped.
+void setFlag(qint16 &field, bool on)
 {
-    return on ? 255 : 0;
+    if ((field != 0) != on)
+        field = on ? 255 : 0;
+}
+
+void setDelay(qint16 &field, const QSmartSpinBox *spin)
+{
+    if (spin->value() != qBound(spin->minimum(), int(field), spin->maximum()))
+        field = qint16(spin->value());
 }
 
 } // namespace
@@ -163,18 +174,18 @@ bool PumpsGB::applyTo(ParamsGroup *params)
 {
     ds::Pumps &p = static_cast<ds::PGParams *>(params)->m_pumps;
     const int control = m_control->currentData().toInt();
-    p.m_mainPump = flag(control != 2);
-    p.m_backupPump = flag(control == 1);
-    p.m_equalWear = flag(m_uniform->isChecked());
-    p.m_protectionSensor = flag(m_protection->isChecked());
-    p.m_protectionSensorOpen = flag(m_protectionState->currentData().toInt() != 0);
-    p.m_t1 = qint16(m_protectionDelay->value());
+    setFlag(p.m_mainPump, control != 2);
+    setFlag(p.m_backupPump, control == 1);
+    setFlag(p.m_equalWear, m_uniform->isChecked());
+    setFlag(p.m_protectionSensor, m_protection->isChecked());
+    setFlag(p.m_protectionSensorOpen, m_protectionState->currentData().toInt() != 0);
+    setDelay(p.m_t1, m_protectionDelay);
     // Without the run-sensor editors the device does not exchange these
     // fields: they keep what the record holds.
     if (m_run) {
-        p.m_runSensor = flag(m_run->isChecked());
-        p.m_runSensorOpen = flag(m_runState->currentData().toInt() != 0);
-        p.m_t2 = qint16(m_runDelay->value());
+        setFlag(p.m_runSensor, m_run->isChecked());
+        setFlag(p.m_runSensorOpen, m_runState->currentData().toInt() != 0);
+        setDelay(p.m_t2, m_runDelay);
     }
     return true;
 }

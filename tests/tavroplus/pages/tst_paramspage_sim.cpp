@@ -42,7 +42,7 @@ quint16 registerOf(int paramId, int loop)
 // Factory values of the records that the boxes edit, put into the device's
 // registers for the loop, so that every editor can show what the device
 // holds.
-void seedFactoryValues(MbSimDevice &sim, QDevice *d, int loop)
+void seedFactoryValues(MbSimDevice &sim, QDevice *d, int loop, bool pumps = true)
 {
     ds::PGParams f;
     f.reset(d->info().loops().circuitType(loop));
@@ -52,6 +52,10 @@ void seedFactoryValues(MbSimDevice &sim, QDevice *d, int loop)
     f.m_disinfection.bind(q, loop);
     f.m_rwbm.bind(q, loop);
     f.m_deviations.bind(q, loop);
+    f.m_chart.bind(q, loop);
+    f.m_wtt.bind(q, loop);
+    if (pumps)
+        f.m_pumps.bind(q, loop); // else the device holds zeros: delays below the editors' range
     for (const RecordingQuery::Bound &b : q.bound())
         SimLoopImage::setMb(sim, 210, b.id, b.loop, b.word ? QVector<quint16>{*b.word} : *b.words);
 }
@@ -76,13 +80,16 @@ private slots:
     {
         QTest::addColumn<int>("firmware");
         QTest::addColumn<bool>("keepsMinTg");
-        QTest::newRow("firmware 10 keeps Tg min") << 10 << true;
-        QTest::newRow("firmware 6 has none") << 6 << false;
+        QTest::addColumn<bool>("pumpsSeeded");
+        QTest::newRow("firmware 10 keeps Tg min") << 10 << true << true;
+        QTest::newRow("firmware 6 has none") << 6 << false << true;
+        QTest::newRow("pump delays 0, out of range") << 10 << true << false;
     }
     void applyOnTheLine()
     {
         QFETCH(int, firmware);
         QFETCH(bool, keepsMinTg);
+        QFETCH(bool, pumpsSeeded);
         SimDeviceLine line;
         QVERIFY(line.isValid());
         SimProfile p = supportedSimProfiles().at(3);   // Tavro 210, heating + hot water
@@ -100,8 +107,8 @@ private slots:
         const quint16 returnReg = registerOf(kReturnTemp, hw);
         {
             auto lock = line.lock();
-            seedFactoryValues(line.modbus(), d.get(), 0);
-            seedFactoryValues(line.modbus(), d.get(), hw);
+            seedFactoryValues(line.modbus(), d.get(), 0, pumpsSeeded);
+            seedFactoryValues(line.modbus(), d.get(), hw, pumpsSeeded);
             line.modbus().setHolding(minTgReg, 45);
             line.modbus().setHolding(returnReg, 40);
         }
