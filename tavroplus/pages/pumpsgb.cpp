@@ -17,6 +17,8 @@ QSmartComboBox *stateCombo(QWidget *parent)
     auto *c = new QSmartComboBox(parent);
     c->addItem(QStringLiteral("При аварии - замкнут"), 0);
     c->addItem(QStringLiteral("При аварии - разомкнут"), 1);
+    // Both states differ only at their ends: the whole text always shows.
+    c->setMinimumWidth(c->QComboBox::sizeHint().width());
     return c;
 }
 
