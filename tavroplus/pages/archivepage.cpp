@@ -1,5 +1,7 @@
 #include "tavroplus/pages/archivepage.h"
 
+#include "genTools/safefilename.h"
+
 #include "tavroplus/app.h"
 #include "tavroplus/pages/createactiontoolbar.h"
 
@@ -100,22 +102,7 @@ QString ArchivePage::dirWithSeparator() const
 
 QString ArchivePage::safeFileName(const QString &name)
 {
-    // Separators and characters no file system takes become '_', so the name
-    // can neither leave the directory nor fail to be created; leading dots
-    // would hide the file or walk up.
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    QString safe;
-    for (const QChar c : name.trimmed())
-        safe += (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) ? QLatin1Char('_') : c;
-    int dots = 0;
-    while (dots < safe.size() && safe.at(dots) == QLatin1Char('.'))
-        ++dots;
-    safe.replace(0, dots, QString(dots, QLatin1Char('_')));
-    if (safe.size() > 100)
-        safe.truncate(100);
-    if (safe.isEmpty())
-        safe = tr("архив");
-    return safe;
+    return geh::safeFileName(name, tr("архив"));
 }
 
 void ArchivePage::read()

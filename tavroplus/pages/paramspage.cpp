@@ -1,5 +1,7 @@
 #include "tavroplus/pages/paramspage.h"
 
+#include "genTools/safefilename.h"
+
 #include "tavroplus/pages/loopparamwidget.h"
 #include "tavroplus/pages/relaywidget.h"
 
@@ -190,17 +192,7 @@ void ParamsPage::updateControls()
 
 QString ParamsPage::safeFileName(const QString &name)
 {
-    QString r;
-    for (const QChar c : name) {
-        const bool bad = c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
-                         || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"')
-                         || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|');
-        r += bad ? QLatin1Char('_') : c;
-    }
-    // No name of its own may lead out of or hide in the folder ("..", ".x").
-    for (int i = 0; i < r.size() && r.at(i) == QLatin1Char('.'); ++i)
-        r[i] = QLatin1Char('_');
-    return r.isEmpty() ? QStringLiteral("_") : r;
+    return geh::safeFileName(name, QStringLiteral("_"));
 }
 
 QString ParamsPage::historyFileName(int kind) const
