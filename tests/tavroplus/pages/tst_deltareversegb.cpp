@@ -1,6 +1,8 @@
 // The deviation and return-limitation boxes: 99 as "not used", and "Тг мин"
 // present exactly where the device exchanges it, never written elsewhere.
 
+#include "fixtures/boxhost.h"
+
 #include "tavroplus/pages/deltagb.h"
 #include "tavroplus/pages/disinfectiongb.h"
 #include "tavroplus/pages/reversegb.h"
@@ -19,15 +21,6 @@ namespace {
 const int T = DevInfo::Tavro;
 const int M = DevInfo::Mirel;
 
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
-
 } // namespace
 
 class TestDeltaReverseGB : public QObject {
@@ -36,7 +29,7 @@ class TestDeltaReverseGB : public QObject {
 private slots:
     void delta()
     {
-        Host host;
+        BoxHost host;
         DeltaGB box(&host);
         ds::PGParams p;
         p.m_deviations.m_overshoot = 99;
@@ -88,7 +81,7 @@ private slots:
         const DevInfo info(family, model, firmware, program, false);
         const int loop = info.loops().circuitType(0) == LoopKind::HotWater ? 0 : 1;
         QCOMPARE(ds::RWBMParams::exchangesMinTg(info, loop), present);
-        Host host;
+        BoxHost host;
         ReverseGB box(loop, info, &host);
         QCOMPARE(box.hotMinSpin() != nullptr, present);
         ds::PGParams p;
@@ -107,7 +100,7 @@ private slots:
     // Unchecked: times and temperature disabled but still written.
     void disinfection()
     {
-        Host host;
+        BoxHost host;
         DisinfectionGB box(0, DevInfo(T, 210, 8, 20, false), &host);
         ds::PGParams p;
         p.m_disinfection.m_on = 0;
@@ -152,7 +145,7 @@ private slots:
     {
         QFETCH(int, hour);
         QFETCH(int, minute);
-        Host host;
+        BoxHost host;
         DisinfectionGB box(0, DevInfo(T, 210, 8, 20, false), &host);
         QTimeEdit *start = box.findChildren<QTimeEdit *>().at(0);
         ds::PGParams valid;
@@ -190,7 +183,7 @@ private slots:
     {
         QFETCH(int, stored);
         QFETCH(bool, viaRs485);
-        Host host;
+        BoxHost host;
         TemperatureSetGB box(&host);
         connect(&box, SIGNAL(modified()), &host, SLOT(setModified()));
         ds::PGParams p;
@@ -212,7 +205,7 @@ private slots:
 
     void reverseUnsupported()
     {
-        Host host;
+        BoxHost host;
         ReverseGB second(1, DevInfo(T, 210, 1, 22, false), &host);
         ReverseGB first(0, DevInfo(T, 210, 1, 22, false), &host);
         QVERIFY(!second.checkBox()->isEnabled());

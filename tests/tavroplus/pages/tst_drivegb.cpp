@@ -4,6 +4,7 @@
 // the Mirel 245 set point in both scales and the pressure deviations; then
 // Apply on the simulated drives.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
@@ -31,15 +32,6 @@
 namespace {
 
 const int M = DevInfo::Mirel;
-
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
 
 QStringList itemTexts(const QComboBox *c)
 {
@@ -116,7 +108,7 @@ private slots:
         QFETCH(int, firmware);
         QFETCH(bool, stroke);
         QFETCH(bool, signal);
-        Host host;
+        BoxHost host;
         ElectricDriveGB box(DevInfo(M, model, firmware, 99, false), &host);
         QCOMPARE(box.strokeMinSpin() != nullptr, stroke);
         QCOMPARE(box.signalCombo() != nullptr, signal);
@@ -159,7 +151,7 @@ private slots:
     void batteryConversion()
     {
         QFETCH(int, stored);
-        Host host;
+        BoxHost host;
         FailureResponse225GB box(&host);
         ds::PGParams p;
         p.m_failureResponse225.m_onMainsFailure = 255;
@@ -180,7 +172,7 @@ private slots:
     // regulating both are offered again and the choice stays.
     void batteryCoupling()
     {
-        Host host;
+        BoxHost host;
         FailureResponse225GB box(&host);
         QComboBox *mains = box.mainsCombo();
         QComboBox *battery = box.batteryCombo();
@@ -205,7 +197,7 @@ private slots:
     // box warns, refuses and leaves the record alone.
     void unknownMainsRefused()
     {
-        Host host;
+        BoxHost host;
         FailureResponse225GB box(&host);
         ds::PGParams p;
         p.m_failureResponse225.m_onMainsFailure = 7;
@@ -231,7 +223,7 @@ private slots:
     {
         QFETCH(int, model);
         QFETCH(bool, battery);
-        Host host;
+        BoxHost host;
         FailureResponseGB box(DevInfo(M, model, 12, 99, battery), &host);
         QTEST(box.failureLabel()->text(), "label");
         QCOMPARE(box.mainsCombo() != nullptr, battery);
@@ -239,7 +231,7 @@ private slots:
 
     void failureResponse()
     {
-        Host host;
+        BoxHost host;
         FailureResponseGB box(DevInfo(M, 245, 12, 99, true), &host);
         QComboBox *mains = box.mainsCombo();
         ds::PGParams p;
@@ -289,7 +281,7 @@ private slots:
         QFETCH(int, firmware);
         QFETCH(int, recordScale);
         QFETCH(int, field);
-        Host host;
+        BoxHost host;
         Mode245GB box(DevInfo(M, 245, firmware, 99, false), &host);
         ds::PGParams p;
         p.m_mode245.m_scale = recordScale;
@@ -313,7 +305,7 @@ private slots:
 
     void differenceLabels()
     {
-        Host host;
+        BoxHost host;
         Mode245GB mode(DevInfo(M, 245, 12, 99, false), &host);
         PressureDeltaGB delta(&host);
         ds::PGParams p;
@@ -335,7 +327,7 @@ private slots:
 
     void pressureDeviations()
     {
-        Host host;
+        BoxHost host;
         PressureDeltaGB box(&host);
         ds::PGParams p;
         p.m_pressureDeviations.m_overshoot = 200;

@@ -3,6 +3,7 @@
 // the loop does not offer, the fields that Apply must leave as they were,
 // the ranges per model and firmware, and the Kd conversion.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/modalrecorder.h"
 
 #include "tavroplus/pages/adjustmentgb.h"
@@ -21,16 +22,6 @@ namespace {
 
 const int T = DevInfo::Tavro;
 const int M = DevInfo::Mirel;
-
-// Stands for the tab: counts the boxes' change reports.
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
 
 QStringList items(QComboBox *c)
 {
@@ -74,7 +65,7 @@ private slots:
         QFETCH(int, firmware);
         QFETCH(int, kind);
         QFETCH(QStringList, choices);
-        Host host;
+        BoxHost host;
         ModeGB box(kind, DevInfo(T, model, firmware, 10, false), &host);
         QCOMPARE(items(box.modeCombo()), choices);
     }
@@ -82,7 +73,7 @@ private slots:
     // Each mode goes to the record's flags and back; the editors follow it.
     void modeTableAndEnabling()
     {
-        Host host;
+        BoxHost host;
         ModeGB box(LoopKind::Heating, DevInfo(T, 210, 8, 10, false), &host);
         host.show();
         const QList<QSmartSpinBox *> s = spins(&box);
@@ -115,7 +106,7 @@ private slots:
     // factory values.
     void applyKeepsHiddenTemperatures()
     {
-        Host host;
+        BoxHost host;
         ModeGB box(LoopKind::Heating, DevInfo(T, 210, 8, 10, false), &host);
         ds::PGParams p;
         p.reset(LoopKind::Heating);
@@ -152,7 +143,7 @@ private slots:
     // the combo box's warning and the record unchanged.
     void unofferedModeRefused()
     {
-        Host host;
+        BoxHost host;
         ModeGB box(LoopKind::Heating, DevInfo(T, 20, 3, 10, false), &host);
         ds::PGParams p;
         p.reset(LoopKind::Heating);
@@ -169,7 +160,7 @@ private slots:
 
     void unsupportedFirmware()
     {
-        Host host;
+        BoxHost host;
         ModeGB heat(LoopKind::Heating, DevInfo(T, 210, 1, 10, false), &host);
         heat.modeCombo()->setCurrentData(4);
         QVERIFY(!spins(&heat)[4]->isEnabled());
@@ -214,7 +205,7 @@ private slots:
         QFETCH(int, periodMin);
         QFETCH(int, periodMax);
         QFETCH(double, kpMin);
-        Host host;
+        BoxHost host;
         AdjustmentGB box(kind, DevInfo(family, model, firmware, 10, false), &host);
         QSmartSpinBox *period = box.findChild<QSmartSpinBox *>();
         QVERIFY(period);
@@ -227,7 +218,7 @@ private slots:
     // shown and written back as it was.
     void model10PeriodList()
     {
-        Host host;
+        BoxHost host;
         AdjustmentGB hot(LoopKind::HotWater, DevInfo(T, 10, 2, 1, false), &host);
         AdjustmentGB heat(LoopKind::Heating, DevInfo(T, 10, 2, 1, false), &host);
         auto *hc = hot.findChild<QSmartComboBox *>();
@@ -246,7 +237,7 @@ private slots:
     // written; Mirel 120 has no tuning choice and never enables them.
     void factors()
     {
-        Host host;
+        BoxHost host;
         AdjustmentGB box(LoopKind::Heating, DevInfo(T, 210, 8, 10, false), &host);
         const QList<QDoubleSpinBox *> f = box.findChildren<QDoubleSpinBox *>();
         f[1]->setValue(1.25);

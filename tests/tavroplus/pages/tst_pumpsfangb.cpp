@@ -3,6 +3,7 @@
 // run sensor never gets written, and tenths of a minute; values read
 // outside a spin box's range stay as read unless edited.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
 #include "fixtures/simloopimage.h"
@@ -27,15 +28,6 @@
 namespace {
 
 const int T = DevInfo::Tavro;
-
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
 
 // A heating loop with run sensor.
 const DevInfo kHeating(T, 210, 8, 12, false);
@@ -79,7 +71,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, mainOut);
         QFETCH(int, reserveOut);
-        Host host;
+        BoxHost host;
         PumpsGB box(0, kHeating, &host);
         ds::PGParams p;
         p.m_pumps = {};
@@ -134,7 +126,7 @@ private slots:
         QFETCH(int, control);
         QFETCH(bool, protection);
         QFETCH(bool, run);
-        Host host;
+        BoxHost host;
         PumpsGB box(0, kHeating, &host);
         box.controlCombo()->setCurrentData(control);
         box.protectionCheck()->setChecked(protection);
@@ -164,7 +156,7 @@ private slots:
     // the three run-sensor fields as they were; one with it has both.
     void makeUpRunSensor()
     {
-        Host host;
+        BoxHost host;
         const DevInfo without(T, 210, 7, 14, false);
         QVERIFY(!without.hasPumpRunSensor(1));
         PumpsGB box(1, without, &host);
@@ -192,7 +184,7 @@ private slots:
     // red whatever the choice; loop 0 is editable.
     void pumpsUnsupported()
     {
-        Host host;
+        BoxHost host;
         const DevInfo old(T, 210, 1, 12, false);
         PumpsGB second(1, old, &host);
         PumpsGB first(0, old, &host);
@@ -208,7 +200,7 @@ private slots:
 
     void sensors()
     {
-        Host host;
+        BoxHost host;
         SensorsGB box(kHeating, &host);
         ds::PGParams p;
         const QList<QPair<int, QString>> cases = {
@@ -237,7 +229,7 @@ private slots:
     // the engineer edits it.
     void fanBoundaries()
     {
-        Host host;
+        BoxHost host;
         FanBoundariesGB box(&host);
         ds::PGParams p;
         p.m_fanBoundaries.m_supplyAirSetpoint = 20;
@@ -265,7 +257,7 @@ private slots:
 
     void fanHeat()
     {
-        Host host;
+        BoxHost host;
         FanHeatGB box(&host);
         QDoubleSpinBox *heater = box.spin(FanHeatGB::Heater);
         QDoubleSpinBox *louvre = box.spin(FanHeatGB::Louvre);

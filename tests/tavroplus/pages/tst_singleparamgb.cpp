@@ -2,6 +2,7 @@
 // range is stored as the nearest bound; every apply stores the spin value
 // and the same parameter id; loading is refused.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/recordingprinter.h"
 
 #include "tavroplus/pages/singleparamgb.h"
@@ -13,16 +14,6 @@
 #include <QLabel>
 #include <QtTest>
 
-// Stands for the group-operation dialog, which has the slot the box reports to.
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
-
 class TestSingleParamGB : public QObject {
     Q_OBJECT
     RecordingPrinter m_rec{RecordingPrinter::TempLog};
@@ -30,7 +21,7 @@ class TestSingleParamGB : public QObject {
 private slots:
     void applyAndLoad()
     {
-        Host host;
+        BoxHost host;
         SingleParamGB box(&host, 53, QStringLiteral("Tн вкл."), -10, 40, 55);
         QCOMPARE(box.title(), QStringLiteral("Параметр"));
         QCOMPARE(box.findChild<QLabel *>()->text(), QStringLiteral("Tн вкл.:"));

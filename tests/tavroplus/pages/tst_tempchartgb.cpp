@@ -3,6 +3,7 @@
 // enabling the rows, the ventilation chart, the model-10 return chart, and
 // a device type that the combo does not offer kept through Apply.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
 #include "fixtures/simloopimage.h"
@@ -22,15 +23,6 @@
 namespace {
 
 const int T = DevInfo::Tavro;
-
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
 
 QStringList offered(const QSmartComboBox *c)
 {
@@ -91,7 +83,7 @@ private slots:
         QFETCH(int, returnChart);
         QFETCH(int, type);
         QFETCH(QVector<int>, written);
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         QCOMPARE(offered(box.typeCombo()), QStringList({"2", "3", "4", "5"}));
         ds::PGParams p = heatingRecord();
@@ -117,7 +109,7 @@ private slots:
     // the labels and the graphs of the preview.
     void typeView()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         ds::PGParams p = heatingRecord();
         box.loadFrom(&p);
@@ -151,7 +143,7 @@ private slots:
     // gets the lower limit 0, the preview draws the points in use.
     void pointCount()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         ds::PGParams p = heatingRecord();
         p.m_chart.m_pointCount = 8;
@@ -175,7 +167,7 @@ private slots:
     // raising one above its successors raises them.
     void xOrder()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         ds::PGParams p = heatingRecord();   // -30 -20 -5 5 8 ...
         box.loadFrom(&p);
@@ -194,7 +186,7 @@ private slots:
     // as read unless edited.
     void outOfRangeKept()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         ds::PGParams p = heatingRecord();
         p.m_chart.setY(0, 200);
@@ -216,7 +208,7 @@ private slots:
     // Three rows, y 5..99, no z and no type; a blue graph up to 99.
     void ventilation()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 33, false), 1, &host);
         QVERIFY(!box.typeCombo() && !box.pointsSpin());
         QCOMPARE(box.rowCount(), 3);
@@ -247,7 +239,7 @@ private slots:
     // firmware 2 the return chart, enabled only for type 4.
     void model10()
     {
-        Host host;
+        BoxHost host;
         TempChartGB v1(DevInfo(T, 10, 1, 11, false), 0, &host);
         QCOMPARE(offered(v1.typeCombo()), QStringList({"2", "3"}));
         QVERIFY(!v1.pointsSpin() && !v1.correctionTimeSpin() && v1.x2Spins().isEmpty());
@@ -284,7 +276,7 @@ private slots:
     // through Apply and the box says so, until the engineer picks a type.
     void unofferedTypeKept()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 5, 10, false), 0, &host);
         QCOMPARE(offered(box.typeCombo()), QStringList({"2", "3", "4"}));
         ds::PGParams p = heatingRecord();
@@ -337,7 +329,7 @@ private slots:
 
     void screenshot()
     {
-        Host host;
+        BoxHost host;
         TempChartGB box(DevInfo(T, 210, 8, 10, false), 0, &host);
         ds::PGParams p = heatingRecord();
         p.m_chart.m_limitTo = 255;

@@ -3,6 +3,7 @@
 // type, no change signal for an equal record, and one Apply on a simulated
 // Tavro 210.
 
+#include "fixtures/boxhost.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
@@ -31,15 +32,6 @@
 namespace {
 
 const int T = DevInfo::Tavro;
-
-class Host : public QWidget {
-    Q_OBJECT
-public slots:
-    void setModified() { ++changes; }
-
-public:
-    int changes = 0;
-};
 
 ds::WeekTimeTable table(QTime t0, QTime t1)
 {
@@ -172,7 +164,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(int, min);
         QFETCH(int, max);
-        Host host;
+        BoxHost host;
         WttGB box(loop, DevInfo(T, model, firmware, program, false), &host);
         QCOMPARE(box.title(), QStringLiteral("Недельный график"));
         QAbstractItemModel *m = box.grid()->model();
@@ -207,7 +199,7 @@ private slots:
     // without its temperatures; the relay schedule takes its title.
     void firmware1AndTitle()
     {
-        Host host;
+        BoxHost host;
         WttGB second(1, DevInfo(T, 210, 1, 22, false), &host);
         WttGB first(0, DevInfo(T, 210, 1, 22, false), &host);
         QVERIFY(!second.temp1()->isEnabled() && !second.temp2()->isEnabled());
@@ -221,7 +213,7 @@ private slots:
     // record again raises nothing. Apply gives back the shown record.
     void loadApply()
     {
-        Host host;
+        BoxHost host;
         WttGB box(0, DevInfo(T, 210, 8, 20, false), &host);
         ds::PGParams p;
         p.m_wtt = table(QTime(6, 30), QTime(22, 0));
