@@ -16,6 +16,18 @@ ModalBoxes::Hook &hook()
     static ModalBoxes::Hook h;
     return h;
 }
+
+// What every box tells the hook: its kind, parent, title and main text.
+ModalBoxes::Request newRequest(ModalBoxes::Kind kind, QWidget *parent, const QString &title,
+                               const QString &text)
+{
+    ModalBoxes::Request r;
+    r.kind = kind;
+    r.parent = parent;
+    r.title = title;
+    r.text = text;
+    return r;
+}
 } // namespace
 
 void ModalBoxes::setHook(const Hook &h)
@@ -26,11 +38,7 @@ void ModalBoxes::setHook(const Hook &h)
 void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &text)
 {
     if (hook()) {
-        Request r;
-        r.kind = Warning;
-        r.parent = parent;
-        r.title = title;
-        r.text = text;
+        Request r = newRequest(Warning, parent, title, text);
         hook()(r);
         return;
     }
@@ -57,11 +65,7 @@ int askButtons(QMessageBox::Icon icon, QWidget *parent, const QString &title, co
                bool rolesGiven)
 {
     if (hook()) {
-        ModalBoxes::Request r;
-        r.kind = ModalBoxes::Question;
-        r.parent = parent;
-        r.title = title;
-        r.text = text;
+        ModalBoxes::Request r = newRequest(ModalBoxes::Question, parent, title, text);
         r.items = buttons;
         if (rolesGiven)
             r.roles = roles;
@@ -103,11 +107,7 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
     bool ok = false;
     QString item;
     if (hook()) {
-        Request r;
-        r.kind = ItemChoice;
-        r.parent = parent;
-        r.title = title;
-        r.text = label;
+        Request r = newRequest(ItemChoice, parent, title, label);
         r.items = items;
         r.current = current;
         const Reply reply = hook()(r);
@@ -124,11 +124,7 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
 bool ModalBoxes::yesNo(QWidget *parent, const QString &title, const QString &text)
 {
     if (hook()) {
-        Request r;
-        r.kind = YesNo;
-        r.parent = parent;
-        r.title = title;
-        r.text = text;
+        Request r = newRequest(YesNo, parent, title, text);
         return hook()(r).accepted;
     }
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -137,11 +133,7 @@ bool ModalBoxes::yesNo(QWidget *parent, const QString &title, const QString &tex
 void ModalBoxes::information(QWidget *parent, const QString &title, const QString &text, const QString &iconPath)
 {
     if (hook()) {
-        Request r;
-        r.kind = Information;
-        r.parent = parent;
-        r.title = title;
-        r.text = text;
+        Request r = newRequest(Information, parent, title, text);
         r.iconPath = iconPath;
         hook()(r);
         return;
@@ -159,11 +151,7 @@ bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &l
     bool ok = false;
     QString value;
     if (hook()) {
-        Request r;
-        r.kind = TextInput;
-        r.parent = parent;
-        r.title = title;
-        r.text = label;
+        Request r = newRequest(TextInput, parent, title, label);
         r.items = QStringList(text);
         const Reply reply = hook()(r);
         ok = reply.accepted;
@@ -182,11 +170,7 @@ bool ModalBoxes::getInt(QWidget *parent, const QString &title, const QString &la
     bool ok = false;
     int number = value;
     if (hook()) {
-        Request r;
-        r.kind = IntInput;
-        r.parent = parent;
-        r.title = title;
-        r.text = label;
+        Request r = newRequest(IntInput, parent, title, label);
         r.items = QStringList{QString::number(minimum), QString::number(maximum), QString::number(step)};
         r.current = value;
         const Reply reply = hook()(r);
@@ -204,11 +188,7 @@ QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QS
                                  const QString &filter)
 {
     if (hook()) {
-        Request r;
-        r.kind = OpenFile;
-        r.parent = parent;
-        r.title = title;
-        r.text = dir;
+        Request r = newRequest(OpenFile, parent, title, dir);
         r.filter = filter;
         const Reply reply = hook()(r);
         return reply.accepted ? reply.item : QString();
@@ -220,11 +200,7 @@ QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QS
                                  const QString &filter, QString *selectedFilter)
 {
     if (hook()) {
-        Request r;
-        r.kind = SaveFile;
-        r.parent = parent;
-        r.title = title;
-        r.text = dir;
+        Request r = newRequest(SaveFile, parent, title, dir);
         r.filter = filter;
         if (selectedFilter) {
             r.items = filter.split(QStringLiteral(";;"));
@@ -254,11 +230,7 @@ bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)
 QString ModalBoxes::directoryName(QWidget *parent, const QString &title, const QString &dir)
 {
     if (hook()) {
-        Request r;
-        r.kind = Directory;
-        r.parent = parent;
-        r.title = title;
-        r.text = dir;
+        Request r = newRequest(Directory, parent, title, dir);
         const Reply reply = hook()(r);
         return reply.accepted ? reply.item : QString();
     }
