@@ -7,10 +7,13 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextCodec>
 #include <QThread>
+#include <QTranslator>
 
 QString libraryVersionText()
 {
@@ -33,6 +36,7 @@ bool BaseApp::init()
     initCodec();
     geh::ErrorHandler::instance()->setPrinter(new QGuiMessagePrinter, false);
     initApplication();
+    initLanguage();
     initFont();
     initStyle();
     geh::writeConsole(QByteArray(), true);
@@ -53,6 +57,21 @@ void BaseApp::initCodec()
 {
     QTextCodec *codec = geh::ansiCodec();
     GEH_ASSERT(codec);
+}
+
+void BaseApp::initLanguage()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    auto *qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_ru"), folder)) {
+        installTranslator(qt);
+        return;
+    }
+    delete qt;
+    const QString missing = QStringLiteral("Qt's Russian translation qtbase_ru is missing in ") + folder;
+    geh::writeConsole(geh::toConsole(missing + QStringLiteral("\r\n")));
+    GEH_WARNING(missing, QString());
 }
 
 void BaseApp::initStyle()

@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(cmake make g++ pkg-config
       qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
-      fonts-dejavu-core)
+      fonts-dejavu-core qttranslations5-l10n)
 if [ "${1:-}" = "--test" ]; then
   PKGS+=(libmodbus-dev clang libclang-rt-dev socat tzdata)
 fi

@@ -67,7 +67,7 @@ ActionRow row(int id)
                 false, ActionsCloud::ClusterRole, SLOT(onEditDeviceAttributes())};
     case ActionsCloud::GroupOperation:
         return {":play.png", "Групповая операция\tCtrl+G", QKeySequence(QStringLiteral("Ctrl+G")),
-                "Операция над спиком выбранным устройств", false, ActionsCloud::ClusterRole,
+                "Операция над списком выбранных устройств", false, ActionsCloud::ClusterRole,
                 SLOT(onGroupOperation())};
     default: break;
     }

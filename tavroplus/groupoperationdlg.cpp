@@ -113,19 +113,44 @@ bool GroupOperationDlg::validate()
     return m_box->applyTo(scratch.get());
 }
 
+GroupOperationDlg::Result GroupOperationDlg::checkOperation(const DevInfo &info, const DevInfo &configured) const
+{
+    Result r = checkDevice(info, configured, m_loopKind);
+    // A group the device does not exchange would be "written" without a
+    // single request: refused instead of counted as done.
+    if (r.code == Fits && !m_operation.appliesTo(info)) {
+        r.code = DoesNotFit;
+        r.text = QStringLiteral("Группа параметров \"%1\" не поддерживается устройством").arg(m_operation.name);
+    }
+    return r;
+}
+
+GroupOperationDlg::Result GroupOperationDlg::precheck(QDevice *device) const
+{
+    const DevInfo info = device->info();
+    if (info.isNull())
+        return Result();
+    return checkOperation(info, device->configuredInfo());
+}
+
 QString GroupOperationDlg::targetsText() const
 {
     const QString loop = circuitName(m_loopKind, true);
-    QString lines;
+    QString written, refused;
     for (QDevice *d : m_devices) {
         if (isDone(d))
             continue;
         const DevInfo info = d->info();
+        // A device never connected has no identification yet.
+        const QString model = info.isNull() ? QString() : QStringLiteral(" (%1)").arg(info.name());
+        const Result check = precheck(d);
+        if (check.code != Fits) {
+            refused += QStringLiteral("\"%1\"%2 - %3\n").arg(d->name(), model, check.text);
+            continue;
+        }
         const QList<int> loops = loopsOfKind(info, m_loopKind);
         QString where;
-        if (loops.isEmpty() && d->isOK()) {
-            where = QStringLiteral("нет контура %1").arg(loop);
-        } else if (loops.isEmpty()) {
+        if (loops.isEmpty()) {
             where = QStringLiteral("контур %1 будет определён при подключении").arg(loop);
         } else {
             QStringList numbers;
@@ -135,19 +160,46 @@ QString GroupOperationDlg::targetsText() const
                         .arg(loops.size() > 1 ? QStringLiteral("контуры") : QStringLiteral("контур"),
                              numbers.join(QStringLiteral(", ")), loop);
         }
-        // A device never connected has no identification yet.
-        const QString model = info.isNull() ? QString() : QStringLiteral(" (%1)").arg(info.name());
-        lines += QStringLiteral("\"%1\"%2 - %3\n").arg(d->name(), model, where);
+        written += QStringLiteral("\"%1\"%2 - %3\n").arg(d->name(), model, where);
     }
-    return QStringLiteral("Групповая операция \"%1\" запишет изменения в следующие устройства:\n\n%2\n"
-                          "Продолжить?")
-        .arg(m_operation.name, lines);
+    if (written.isEmpty())
+        return QStringLiteral("Групповая операция \"%1\" не может быть выполнена ни для одного из устройств:\n\n%2")
+            .arg(m_operation.name, refused);
+    QString text = QStringLiteral("Групповая операция \"%1\" запишет изменения в следующие устройства:\n\n%2\n")
+                       .arg(m_operation.name, written);
+    if (!refused.isEmpty())
+        text += QStringLiteral("Не будут изменены следующие устройства:\n\n%1\n").arg(refused);
+    return text + QStringLiteral("Продолжить?");
 }
 
 bool GroupOperationDlg::confirm()
 {
-    return ModalBoxes::question(this, QStringLiteral("Подтверждение"), targetsText(),
-                                {QStringLiteral("Да"), QStringLiteral("Нет")}, 1) == 0;
+    // The devices known to refuse the operation are not touched in this
+    // pass: the user agreed to the others only. They are listed with their
+    // reasons afterwards, and a repeat works on them as on any failed one.
+    QHash<QDevice *, Result> refused;
+    bool anyWritten = false;
+    for (QDevice *d : m_devices) {
+        if (isDone(d))
+            continue;
+        const Result check = precheck(d);
+        if (check.code != Fits)
+            refused.insert(d, check);
+        else
+            anyWritten = true;
+    }
+    if (!anyWritten) {
+        ModalBoxes::warning(this, QStringLiteral("Предупреждение"), targetsText());
+        return false;
+    }
+    if (ModalBoxes::question(this, QStringLiteral("Подтверждение"), targetsText(),
+                             {QStringLiteral("Да"), QStringLiteral("Нет")}, 1) != 0)
+        return false;
+    for (auto it = refused.constBegin(); it != refused.constEnd(); ++it) {
+        m_results.insert(it.key(), it.value());
+        m_refusedAtConfirmation.insert(it.key());
+    }
+    return true;
 }
 
 void GroupOperationDlg::onOk()
@@ -242,6 +294,9 @@ bool GroupOperationDlg::doDevice(QDevice *device, int index)
         progress.nextStage(stage);
     if (isDone(device))
         return true;
+    // Listed as refused when the user confirmed: its result is stored.
+    if (m_refusedAtConfirmation.remove(device))
+        return false;
 
     // What the device model and the queries report about this device goes to
     // its port log, not into one box after another: the summary lists the
@@ -260,13 +315,7 @@ bool GroupOperationDlg::doDevice(QDevice *device, int index)
         }
     }
     if (r.code == Fits)
-        r = checkDevice(device);
-    // A group the device does not exchange would be "written" without a
-    // single request: refused instead of counted as done.
-    if (r.code == Fits && !m_operation.appliesTo(device->info())) {
-        r.code = DoesNotFit;
-        r.text = QStringLiteral("Группа параметров \"%1\" не поддерживается устройством").arg(m_operation.name);
-    }
+        r = checkOperation(device->info(), device->configuredInfo());
     if (r.code == Fits) {
         for (int loop : loopsOfKind(device->info(), m_loopKind)) {
             r = doLoop(device, loop);

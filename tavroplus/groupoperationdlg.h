@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class BaseGB;
@@ -48,9 +49,16 @@ public:
     // The box's values into a scratch record: false (after the box's own
     // warning) when the box refuses them. Touches no device.
     bool validate();
-    // The question listing the devices and loops to be written; true on Yes.
+    // The question listing the devices and loops to be written and, apart,
+    // the devices known to refuse the operation with their reasons; true on
+    // Yes. When no device would be written, a warning instead and false.
+    // The refused devices are left alone in the first pass.
     bool confirm();
     QString targetsText() const;
+    // What the operation will make of a device as far as its identification
+    // is known before connecting: code 0 when it fits or is not known yet,
+    // else code 5 with the reason.
+    Result precheck(QDevice *device) const;
 
     // Every device not done yet, then the summary; on failures the question
     // whether to repeat for them. True when it finished (always).
@@ -69,6 +77,9 @@ public:
     // else code 5 with the reason.
     static Result checkDevice(const DevInfo &info, const DevInfo &configured, int loopKind);
     Result checkDevice(QDevice *device) const;
+    // checkDevice for the dialog's loop kind, and whether the device
+    // exchanges the operation's group at all.
+    Result checkOperation(const DevInfo &info, const DevInfo &configured) const;
 
 public slots:
     void onOk() override;
@@ -87,6 +98,7 @@ private:
     BaseGB *m_box = nullptr;
     QList<QDevice *> m_devices;
     QHash<QDevice *, Result> m_results;
+    QSet<QDevice *> m_refusedAtConfirmation;
 };
 
 #endif

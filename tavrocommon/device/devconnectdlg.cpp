@@ -433,7 +433,7 @@ void DevConnectDlg::delLine()
     }
     // Only Yes deletes; No (the default) and a closed box keep the line.
     const int answer = ModalBoxes::question(
-        this, QStringLiteral("Подтвеждение"),
+        this, QStringLiteral("Подтверждение"),
         QStringLiteral("Вы действительно хотите удалить удаленное соединение \"%1\"?").arg(line.name),
         {QStringLiteral("Да"), QStringLiteral("Нет")}, 1);
     if (answer != 0)

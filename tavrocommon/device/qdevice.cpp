@@ -438,7 +438,7 @@ QString QDevice::toolTipStr() const
     QString line1 = QStringLiteral("Соединение с устройством: ");
     switch (st) {
     case Disconnected: line1 += QStringLiteral("не установлено"); break;
-    case Connecting: line1 += QStringLiteral("подлючаемся..."); break;
+    case Connecting: line1 += QStringLiteral("подключаемся..."); break;
     case Connected:
         line1 += lastQueryFailed() ? QStringLiteral("сбой при последнем запросе") : QStringLiteral("установлено");
         break;

@@ -5,8 +5,10 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/stdoutcapture.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QMetaType>
 #include <QTemporaryDir>
@@ -45,6 +47,20 @@ private slots:
         QVERIFY(QFileInfo(App::archiveViewerPath()).isExecutable());
     }
 
+    // Started with the C locale in its environment, the configurator
+    // speaks Russian: its default locale and Qt's own buttons.
+    void russianWithTheCLocale()
+    {
+        QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 17), QStringLiteral("d MMM")).left(6), QStringLiteral("17 дек"));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    }
+
     void commonServices()
     {
         QCOMPARE(SmartSettings::fileName(), QStringLiteral("conf.ini"));
@@ -65,6 +81,9 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "C");
+    qputenv("LANG", "C");
+    qunsetenv("LANGUAGE");
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     {

@@ -30,14 +30,25 @@
 #include "guiTools/smallclasses.h"
 #include "guiTools/smartsettings.h"
 
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTextCodec>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(DevInfo)
+
+// A device of a confirmation listing: its configured and detected
+// identification (family 0: none).
+struct Target {
+    QString name;
+    DevInfo configured;
+    DevInfo detected;
+};
+Q_DECLARE_METATYPE(QList<Target>)
 
 namespace {
 
@@ -418,7 +429,9 @@ private slots:
         answers.questionAnswers = {true, false};
         dlg.onOk();
         QCOMPARE(answers.kinds(), QStringList({"question", "question"}));
-        QVERIFY(answers.requests[0].text.contains(QStringLiteral("\"Отопление\" (Tavro-210) - нет контура ГВС\n")));
+        QVERIFY(answers.requests[0].text.contains(QStringLiteral("Не будут изменены следующие устройства:\n\n"
+                                                                 "\"Отопление\" (Tavro-210) - Отсутствует контур ГВС\n"
+                                                                 "\"Привод\" (Mirel-225) - Недопустимая модель устройства\n")));
         QCOMPARE(answers.requests[1].text,
                  QStringLiteral("Не удалось сохранить изменения для следующих устройств:\n\n"
                                 "\"Нет ответа\" - Не удалось соединиться с устройством\n"
@@ -429,10 +442,87 @@ private slots:
         QVERIFY(dlg.isDone(line.da.get()));
         QCOMPARE(writes(*line.a).size(), 2);
         QVERIFY(ghost->isDisconnected());
+        // Listed as refused when confirmed: not even connected.
+        QVERIFY(drive->isDisconnected());
         for (QDevice *d : {heating.get(), drive.get()}) {
             if (d->isOK())
                 d->disconnect();
         }
+    }
+
+    // The confirmation lists apart what is known before connecting to be
+    // refused, with the reason the operation itself would give; a device
+    // never identified stays among the targets. Nothing refused at all: a
+    // warning instead of the question, and the dialog stays open.
+    void confirmationListing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("loopKind");
+        QTest::addColumn<QList<Target>>("targets");
+        QTest::addColumn<QString>("expected");
+        const DevInfo none;
+        const DevInfo drive(M, 225, 6, 99, false);
+        QTest::newRow("valve drive among heating")
+            << 1 << 2 << QList<Target>{{"Тепло", none, tv(210, 8, 11)}, {"Привод", drive, none}}
+            << QStringLiteral("Групповая операция \"Режим\" запишет изменения в следующие устройства:\n\n"
+                              "\"Тепло\" (Tavro-210) - контуры 1, 2 (ОТП)\n\n"
+                              "Не будут изменены следующие устройства:\n\n"
+                              "\"Привод\" (Mirel-225) - Недопустимая модель устройства\n\nПродолжить?");
+        QTest::newRow("firmware, missing loop, not identified")
+            << 2 << 1
+            << QList<Target>{{"Старый", tv(210, 2, 22), none}, {"Новый", none, none},
+                             {"Отопление", none, tv(210, 8, 11)}, {"Малый", tv(110, 9, 20), none}}
+            << QStringLiteral("Групповая операция \"Настройка\" запишет изменения в следующие устройства:\n\n"
+                              "\"Новый\" - контур ГВС будет определён при подключении\n"
+                              "\"Малый\" (Tavro-110) - контур 2 (ГВС)\n\n"
+                              "Не будут изменены следующие устройства:\n\n"
+                              "\"Старый\" (Tavro-210) - Недопустимая версия прошивки\n"
+                              "\"Отопление\" (Tavro-210) - Отсутствует контур ГВС\n\nПродолжить?");
+        QTest::newRow("program changed, group not exchanged")
+            << 5 << 1
+            << QList<Target>{{"Смена", tv(210, 8, 22), tv(210, 8, 11)}, {"Два", none, tv(110, 9, 22)},
+                             {"Демо", tv(210, 8, 22), none}}
+            << QStringLiteral("Групповая операция \"Насосы\" запишет изменения в следующие устройства:\n\n"
+                              "\"Демо\" (Tavro-210) - контуры 1, 2 (ГВС)\n\n"
+                              "Не будут изменены следующие устройства:\n\n"
+                              "\"Смена\" (Tavro-210) - Отсутствует контур ГВС. При подключении обнаружилось, "
+                              "что изменилась программа устройства или подключено другое устройство "
+                              "(было ГВС + ГВС, стало ОТП + ОТП)\n"
+                              "\"Два\" (Tavro-110) - Группа параметров \"Насосы\" не поддерживается устройством\n"
+                              "\nПродолжить?");
+        QTest::newRow("nothing to write")
+            << 1 << 2 << QList<Target>{{"Привод", drive, none}, {"Старый", none, tv(210, 1, 11)}}
+            << QStringLiteral("Групповая операция \"Режим\" не может быть выполнена ни для одного из устройств:\n\n"
+                              "\"Привод\" (Mirel-225) - Недопустимая модель устройства\n"
+                              "\"Старый\" (Tavro-210) - Недопустимая версия прошивки\n");
+    }
+    void confirmationListing()
+    {
+        QFETCH(int, type);
+        QFETCH(int, loopKind);
+        QFETCH(QList<Target>, targets);
+        QFETCH(QString, expected);
+        std::vector<std::unique_ptr<QDevice>> owned;
+        QList<QDevice *> devices;
+        for (const Target &t : targets) {
+            owned.emplace_back(new QDevice);
+            owned.back()->setName(t.name);
+            owned.back()->setConfiguredInfo(t.configured);
+            owned.back()->setDetectedInfo(t.detected);
+            devices << owned.back().get();
+        }
+        GroupOperationDlg dlg(GroupOperation::findByType(type), loopKind, devices);
+        Answers answers;
+        answers.questionAnswers = {false};
+        dlg.onOk();
+        QCOMPARE(answers.requests.size(), 1);
+        const bool any = expected.endsWith(QStringLiteral("Продолжить?"));
+        QCOMPARE(answers.kinds(), QStringList{any ? "question" : "warning"});
+        QCOMPARE(answers.requests[0].title, any ? QStringLiteral("Подтверждение") : QStringLiteral("Предупреждение"));
+        QCOMPARE(answers.requests[0].text, expected);
+        QCOMPARE(dlg.result(), 0);
+        for (QDevice *d : devices)
+            QCOMPARE(dlg.deviceResult(d).code, 0);
     }
 
     // Every operation with its template values on demo devices of both
@@ -473,8 +563,14 @@ private slots:
         Answers answers;
         answers.questionAnswers = {true, false};
         dlg.onOk();
-        QCOMPARE(dlg.deviceResult(d.get()).text, refusal);
-        QCOMPARE(dlg.isDone(d.get()), refusal.isEmpty());
+        if (refusal.isEmpty()) {
+            QVERIFY(dlg.isDone(d.get()));
+        } else {
+            // Known before connecting: nothing to write, said at once.
+            QCOMPARE(answers.kinds(), QStringList{"warning"});
+            QVERIFY(answers.requests[0].text.endsWith(QStringLiteral(" - %1\n").arg(refusal)));
+            QVERIFY(!dlg.isDone(d.get()));
+        }
         d->disconnect();
     }
 
@@ -586,6 +682,23 @@ private slots:
         QVERIFY(saveScreenshot(&pumps, QStringLiteral("groupoperation_pumps")));
         SelectGroupOperationDlg select(1);
         QVERIFY(saveScreenshot(&select, QStringLiteral("groupoperation_select")));
+
+        // The real confirmation box, a valve drive listed apart.
+        std::unique_ptr<QDevice> heating(QDevice::createDemoDevice(tv(210, 8, 11)));
+        heating->setName(QStringLiteral("Котельная на Лесной"));
+        std::unique_ptr<QDevice> drive(QDevice::createDemoDevice(DevInfo(M, 225, 6, 99, false)));
+        drive->setName(QStringLiteral("Привод теплового пункта"));
+        GroupOperationDlg confirmation(GroupOperation::findByType(1), 2, {heating.get(), drive.get(), demo.get()});
+        bool shot = false;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shot = saveScreenshot(box, QStringLiteral("groupoperation_confirmation"));
+            box->reject();
+        });
+        QVERIFY(!confirmation.confirm());
+        QVERIFY(shot);
     }
 };
 

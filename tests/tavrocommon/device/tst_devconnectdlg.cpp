@@ -411,7 +411,7 @@ private slots:
         boxes.choose(QStringLiteral("Нет"));
         dlg.action("m_delAction")->trigger();
         QCOMPARE(boxes.requests.last().kind, ModalBoxes::Question);
-        QCOMPARE(boxes.lastTitle(), QStringLiteral("Подтвеждение"));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("Подтверждение"));
         QCOMPARE(boxes.requests.last().current, 1); // No is the default
         QCOMPARE(boxes.lastText(), QStringLiteral("Вы действительно хотите удалить удаленное соединение \"Шлюз\"?"));
         QCOMPARE(CommSettings::loadAll().size(), 1);
