@@ -11,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -101,6 +104,14 @@ private slots:
         geh::ErrorHandler::instance()->printer()->print(QStringLiteral("Ошибка"), QStringLiteral("Нет связи"),
                                                         QString(), geh::ERROR);
         QCOMPARE(seen, QStringList({"Закрыть"}));
+
+        // Qt's own file dialog, as the viewer opens it.
+        QFileDialog files(nullptr, QStringLiteral("Открыть архив"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto *buttons = files.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+        QVERIFY(saveScreenshot(&files, QStringLiteral("filedialog_russian")));
     }
 
     // The chart's time ticks and the date of "Об архиве" name the month in
