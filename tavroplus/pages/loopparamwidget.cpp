@@ -113,8 +113,6 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         top->addWidget(pumps);
     if (sensors)
         top->addWidget(sensors);
-    if (m10 && wtt)
-        top->addWidget(wtt);
     if (top->count() > 0) {
         if (!m10 && !delta)
             top->addStretch(top->count() < 3 ? 10 : 0);
@@ -122,11 +120,31 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     } else {
         delete top;
     }
+    if (m10 && wtt) {
+        // Beside the mode and tuning boxes the schedule would not fit a
+        // laptop screen: it takes a row of its own.
+        auto *row = new QHBoxLayout;
+        row->addWidget(wtt);
+        row->addStretch(10);
+        layout->addLayout(row, 1);
+    }
     if (!m10) {
         auto *middle = new QHBoxLayout;
-        for (BaseGB *b : {wtt, drive, failure225, failure}) {
+        if (wtt)
+            middle->addWidget(wtt);
+        // Beside the schedule the drive boxes stand one above the other.
+        QBoxLayout *drives = wtt ? static_cast<QBoxLayout *>(new QVBoxLayout) : middle;
+        for (BaseGB *b : {drive, failure225, failure}) {
             if (b)
-                middle->addWidget(b);
+                drives->addWidget(b);
+        }
+        if (drives != middle) {
+            if (drives->count() > 0) {
+                drives->addStretch();
+                middle->addLayout(drives);
+            } else {
+                delete drives;
+            }
         }
         if (!pumpLoop && pumps)
             middle->addWidget(pumps);

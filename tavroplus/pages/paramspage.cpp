@@ -62,6 +62,7 @@ ParamsPage::ParamsPage(QDevice *d, QWidget *parent) : DefaultHardJobPage(d, pare
     createTabs();
     updateControls();
 
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ParamsPage::showCurrentTab);
     connect(m_applyButton, &QPushButton::clicked, this, &ParamsPage::apply);
     connect(m_factoryButton, &QPushButton::clicked, this, &ParamsPage::reset);
     connect(m_reloadButton, &QPushButton::clicked, this, &ParamsPage::reload);
@@ -109,6 +110,16 @@ void ParamsPage::createTabs()
     }
     for (BaseParamWidget *w : qAsConst(tabs))
         connect(w, &BaseParamWidget::modified, this, qOverload<bool>(&ParamsPage::setModified));
+    showCurrentTab();
+}
+
+void ParamsPage::showCurrentTab()
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (BaseParamWidget *w = tab(i))
+            w->setShown(i == m_tabs->currentIndex());
+    }
+    m_tabs->updateGeometry();
 }
 
 void ParamsPage::load()
