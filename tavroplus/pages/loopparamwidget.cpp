@@ -104,10 +104,26 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     }
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta}) {
-        if (b)
-            top->addWidget(b);
+    if (m10) {
+        // Mode and tuning one above the other beside the schedule: side by
+        // side the three boxes would not fit a laptop screen.
+        auto *column = new QVBoxLayout;
+        for (BaseGB *b : {mode, adjustment}) {
+            if (b)
+                column->addWidget(b);
+        }
+        column->addStretch();
+        top->addLayout(column);
+        if (wtt)
+            top->addWidget(wtt, 0, Qt::AlignTop);
+        top->addStretch(10);
+    } else {
+        for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta}) {
+            if (b)
+                top->addWidget(b);
+        }
     }
     if (pumpLoop && pumps)
         top->addWidget(pumps);
@@ -119,14 +135,6 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
         layout->addLayout(top, 1);
     } else {
         delete top;
-    }
-    if (m10 && wtt) {
-        // Beside the mode and tuning boxes the schedule would not fit a
-        // laptop screen: it takes a row of its own.
-        auto *row = new QHBoxLayout;
-        row->addWidget(wtt);
-        row->addStretch(10);
-        layout->addLayout(row, 1);
     }
     if (!m10) {
         auto *middle = new QHBoxLayout;

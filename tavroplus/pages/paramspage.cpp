@@ -46,6 +46,8 @@ ParamsPage::ParamsPage(QDevice *d, QWidget *parent) : DefaultHardJobPage(d, pare
         QStringLiteral("Вывести на экран заводские установки\n(в прибор ничего не записывается)"));
 
     auto *layout = new QVBoxLayout(this);
+    // Narrow margins: the loop tabs need every pixel of a laptop screen.
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Программа:"), this));

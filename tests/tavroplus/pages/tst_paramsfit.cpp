@@ -225,12 +225,17 @@ private slots:
     {
         QFETCH(DevInfo, info);
         QFETCH(QString, name);
+        // Only this device's pages in the data area.
+        QDeviceView *view = m_window->deviceView();
+        view->disconnectAll();
+        for (int i = 0; i < view->count(); ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(int(view->deviceAt(i)->connectStatus()), int(QDevice::Disconnected), 10000);
         ParamsPage *page = showParams(info);
         QVERIFY(page);
+        // The alarm overlay of the demo device would hide the page.
+        WarningWidget::get()->setDevice(nullptr);
         for (int i = 0; i < page->tabs()->count(); ++i) {
             page->tabs()->setCurrentIndex(i);
-            // The alarm overlay of the demo device would hide the page.
-            WarningWidget::get()->hide();
             QTest::qWait(30);
             QVERIFY(saveScreenshot(m_window.get(), QStringLiteral("paramsfit-%1-tab%2").arg(name).arg(i + 1)));
         }
