@@ -15,17 +15,22 @@
 #include "tavroplus/newdevicedialog.h"
 #include "tavroplus/pages/basegb.h"
 #include "tavroplus/pages/dataarea.h"
+#include "tavroplus/pages/deltagb.h"
+#include "tavroplus/pages/pressuredeltagb.h"
 #include "tavroplus/pages/paramspage.h"
 #include "tavroplus/pages/tempchartgb.h"
+#include "tavroplus/pages/wttgrid.h"
 #include "tavroplus/qdeviceview.h"
 #include "tavroplus/warningwidget.h"
 
+#include "tavrocommon/chart/stateplot.h"
 #include "tavrocommon/device/programinfo.h"
 #include "tavrocommon/device/qdevice.h"
 
 #include "guiTools/smartsettings.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -199,7 +204,31 @@ private slots:
         QCOMPARE(rec.asserts(), 0);
     }
 
-    // Every loop tab of the usual devices as the user sees it in the window.
+    // The deviation boxes squeezed to their minimum size: each wrapped text
+    // keeps every line (it was cut after "(относит.") and does not fold
+    // into one word a line.
+    void deviationTextsWhole()
+    {
+        QWidget host;
+        host.setMinimumSize(1, 1);
+        auto *delta = new DeltaGB(&host);
+        auto *pressure = new PressureDeltaGB(&host);
+        host.show();
+        for (BaseGB *box : {static_cast<BaseGB *>(delta), static_cast<BaseGB *>(pressure)}) {
+            box->resize(box->minimumSizeHint());
+            box->layout()->activate();
+            for (QLabel *l : box->findChildren<QLabel *>()) {
+                const QString what = QStringLiteral("%1: %2").arg(box->metaObject()->className(), l->text());
+                QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(what));
+                QVERIFY2(l->height() <= 4 * l->fontMetrics().lineSpacing() + 2, qPrintable(what));
+            }
+        }
+    }
+
+    // Every loop tab of the usual devices as the user sees it in the window:
+    // nothing cut (each box at least its minimum size, wrapped texts whole,
+    // the weekly schedule without scroll bars, the chart preview at its
+    // minimum size), and a screenshot for a person to look at.
     void screenshots_data()
     {
         QTest::addColumn<DevInfo>("info");
@@ -237,6 +266,29 @@ private slots:
         for (int i = 0; i < page->tabs()->count(); ++i) {
             page->tabs()->setCurrentIndex(i);
             QTest::qWait(30);
+            const QString tab = page->tabs()->tabText(i);
+            for (BaseGB *b : page->tabs()->widget(i)->findChildren<BaseGB *>()) {
+                if (!b->isVisible())
+                    continue;
+                const QString what = QStringLiteral("%1 on \"%2\": %3x%4")
+                                         .arg(b->metaObject()->className(), tab)
+                                         .arg(b->width())
+                                         .arg(b->height());
+                QVERIFY2(b->width() >= b->minimumSizeHint().width() && b->height() >= b->minimumSizeHint().height(),
+                         qPrintable(what));
+                for (QLabel *l : b->findChildren<QLabel *>()) {
+                    if (l->isVisible() && l->wordWrap())
+                        QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(what + " " + l->text()));
+                }
+            }
+            for (WttGrid *g : page->tabs()->widget(i)->findChildren<WttGrid *>()) {
+                QCOMPARE(g->verticalScrollBar()->maximum(), 0);
+                QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+            }
+            for (TempChartGB *c : page->tabs()->widget(i)->findChildren<TempChartGB *>()) {
+                QVERIFY(c->plot()->width() >= c->plot()->minimumWidth());
+                QVERIFY(c->plot()->height() >= c->plot()->minimumHeight());
+            }
             QVERIFY(saveScreenshot(m_window.get(), QStringLiteral("paramsfit-%1-tab%2").arg(name).arg(i + 1)));
         }
     }
