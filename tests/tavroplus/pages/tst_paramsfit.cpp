@@ -190,12 +190,10 @@ private slots:
                                      .arg(width)
                                      .arg(m_room.height());
             if (n.width() > width || (tall && !tallAllowed)) {
-                page.resize(QSize(width, n.height()));
-                page.layout()->activate();
-                page.tabs()->currentWidget()->layout()->activate();
+                // Which boxes make the tab too large.
                 for (BaseGB *b : tab->findChildren<BaseGB *>())
-                    qInfo("  %s min %dx%d at %dx%d", b->metaObject()->className(), b->minimumSizeHint().width(),
-                          b->minimumSizeHint().height(), b->width(), b->height());
+                    qInfo("  %s needs %dx%d", b->metaObject()->className(), b->minimumSizeHint().width(),
+                          b->minimumSizeHint().height());
             }
             QVERIFY2(n.width() <= width, qPrintable(what));
             if (!tallAllowed)
