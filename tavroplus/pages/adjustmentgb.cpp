@@ -8,6 +8,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -55,8 +56,13 @@ AdjustmentGB::AdjustmentGB(int loopKind, const DevInfo &info, QWidget *parent) :
 
     auto *form = new QFormLayout(this);
     if (tuning) {
-        form->addRow(QStringLiteral("Тип настройки:"), m_auto);
-        form->addRow(m_manual);
+        // Both choices on one row keep the box as low as its neighbours.
+        auto *choice = new QHBoxLayout;
+        choice->addWidget(new QLabel(QStringLiteral("Тип настройки:"), this));
+        choice->addWidget(m_auto);
+        choice->addWidget(m_manual);
+        choice->addStretch();
+        form->addRow(choice);
         if (m_periodSpin)
             form->addRow(QStringLiteral("Период регулирования:"), m_periodSpin);
         else

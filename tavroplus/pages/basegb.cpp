@@ -1,5 +1,6 @@
 #include "tavroplus/pages/basegb.h"
 
+#include <QLabel>
 #include <QPalette>
 
 BaseGB::BaseGB(QWidget *parent) : QGroupBox(parent)
@@ -12,6 +13,14 @@ void BaseGB::setLabelsEnabled(bool enabled)
 {
     for (QWidget *w : qAsConst(m_labels))
         w->setEnabled(enabled);
+}
+
+void BaseGB::wrapLabel(QLabel *label, const QString &widestLine)
+{
+    label->setWordWrap(true);
+    const int width = label->fontMetrics().horizontalAdvance(widestLine) + 2 * label->margin() + 2;
+    label->setMinimumWidth(width);
+    label->setMinimumHeight(label->heightForWidth(width));
 }
 
 void BaseGB::setModified()

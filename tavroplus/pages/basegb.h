@@ -5,6 +5,7 @@
 #include <QList>
 
 class ParamsGroup;
+class QLabel;
 
 // A group box of a parameters tab: copies some fields of the tab's record
 // into its editors (loadFrom) and back (applyTo). Every editor change
@@ -28,6 +29,11 @@ public slots:
     void setModified();
 
 protected:
+    // Wraps a long label no narrower than the line given and keeps room for
+    // its whole text at that width, also in a layout that asks only for
+    // minimum sizes: it neither folds into one word a line nor loses a line.
+    static void wrapLabel(QLabel *label, const QString &widestLine);
+
     QList<QWidget *> m_labels;
 };
 

@@ -100,3 +100,29 @@ bool BaseParamWidget::saveToXml(QXmlStreamWriter *xml)
                         QStringLiteral("Не удалось сохранить в XML-файл параметры %1").arg(caption(true)));
     return false;
 }
+
+void BaseParamWidget::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    // A hidden tab would still be asked for its size by the tab stack.
+    setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                  shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    updateGeometry();
+}
+
+QSize BaseParamWidget::sizeHint() const
+{
+    return m_shown ? QWidget::sizeHint() : QSize(0, 0);
+}
+
+QSize BaseParamWidget::minimumSizeHint() const
+{
+    return m_shown ? QWidget::minimumSizeHint() : QSize(0, 0);
+}
+
+int BaseParamWidget::heightForWidth(int width) const
+{
+    return m_shown ? QWidget::heightForWidth(width) : 0;
+}

@@ -38,6 +38,14 @@ public:
     QDevice *device() const { return m_device; }
     QList<BaseGB *> boxes() const { return m_boxes; }
 
+    // Only the tab on show asks the page for room: a short tab then keeps its
+    // buttons in view beside a tall one. A tab built alone asks for it.
+    void setShown(bool shown);
+    bool isShownTab() const { return m_shown; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
 signals:
     void modified(bool yes);
 
@@ -50,6 +58,9 @@ protected:
     int m_loopNo;
     QList<BaseGB *> m_boxes;
     ParamsGroup *m_lastSynced = nullptr;
+
+private:
+    bool m_shown = true;
 };
 
 #endif

@@ -16,8 +16,8 @@ DeltaGB::DeltaGB(QWidget *parent) : BaseGB(parent)
         QStringLiteral("Макс. допустимое ПРЕВЫШЕНИЕ регулируемой температуры (относит. заданного значения):"), this);
     auto *fallLabel = new QLabel(
         QStringLiteral("Макс. допустимое СНИЖЕНИЕ регулируемой температуры (относит. заданного значения):"), this);
-    riseLabel->setWordWrap(true);
-    fallLabel->setWordWrap(true);
+    for (QLabel *l : {riseLabel, fallLabel})
+        wrapLabel(l, QStringLiteral("(относит. заданного значения):"));
     m_riseUsed = new QCheckBox(QStringLiteral("Используется"), this);
     m_fallUsed = new QCheckBox(QStringLiteral("Используется"), this);
     m_rise = new QSmartSpinBox(this, 0, 99);
@@ -31,6 +31,7 @@ DeltaGB::DeltaGB(QWidget *parent) : BaseGB(parent)
     grid->addWidget(fallLabel, 2, 0, 2, 1);
     grid->addWidget(m_fallUsed, 2, 1);
     grid->addWidget(m_fall, 3, 1);
+    grid->setColumnStretch(0, 1);
     for (QCheckBox *c : {m_riseUsed, m_fallUsed}) {
         connect(c, SIGNAL(toggled(bool)), this, SLOT(setEnables()));
         connect(c, SIGNAL(toggled(bool)), this, SLOT(setModified()));

@@ -5,7 +5,7 @@
 #include "guiTools/smallclasses.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTimeEdit>
 
@@ -19,14 +19,19 @@ DisinfectionGB::DisinfectionGB(int loopNo, const DevInfo &info, QWidget *parent)
     m_end->setDisplayFormat(QStringLiteral("hh:mm"));
     m_temperature = new QSmartSpinBox(this, 1, 99);
     m_temperature->setSuffix(QStringLiteral(" %1C").arg(QChar(0x00B0)));
-    auto *form = new QFormLayout(this);
-    form->addRow(m_on);
     auto *startLabel = new QLabel(QStringLiteral("Начало:"), this);
     auto *endLabel = new QLabel(QStringLiteral("Конец:"), this);
     auto *tempLabel = new QLabel(QStringLiteral("Температура:"), this);
-    form->addRow(startLabel, m_start);
-    form->addRow(endLabel, m_end);
-    form->addRow(tempLabel, m_temperature);
+    // Start and end share a row: the box stays as low as its neighbours.
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(m_on, 0, 0, 1, 4);
+    grid->addWidget(startLabel, 1, 0);
+    grid->addWidget(m_start, 1, 1);
+    grid->addWidget(endLabel, 1, 2);
+    grid->addWidget(m_end, 1, 3);
+    grid->addWidget(tempLabel, 2, 0);
+    grid->addWidget(m_temperature, 2, 1);
+    grid->setColumnStretch(4, 1);
     m_labels << startLabel << endLabel << tempLabel;
     if (info.isTavro(210, 1) && loopNo == 1)
         markUnsupported(m_on, false, true);

@@ -104,17 +104,31 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     }
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     auto *top = new QHBoxLayout;
-    for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta}) {
-        if (b)
-            top->addWidget(b);
+    if (m10) {
+        // Mode and tuning one above the other beside the schedule: side by
+        // side the three boxes would not fit a laptop screen.
+        auto *column = new QVBoxLayout;
+        for (BaseGB *b : {mode, adjustment}) {
+            if (b)
+                column->addWidget(b);
+        }
+        column->addStretch();
+        top->addLayout(column);
+        if (wtt)
+            top->addWidget(wtt, 0, Qt::AlignTop);
+        top->addStretch(10);
+    } else {
+        for (BaseGB *b : {temperatureSet, mode, mode245, adjustment, delta, pressureDelta}) {
+            if (b)
+                top->addWidget(b);
+        }
     }
     if (pumpLoop && pumps)
         top->addWidget(pumps);
     if (sensors)
         top->addWidget(sensors);
-    if (m10 && wtt)
-        top->addWidget(wtt);
     if (top->count() > 0) {
         if (!m10 && !delta)
             top->addStretch(top->count() < 3 ? 10 : 0);
@@ -124,9 +138,21 @@ LoopParamWidget::LoopParamWidget(QDevice *device, int loopNo, QWidget *parent)
     }
     if (!m10) {
         auto *middle = new QHBoxLayout;
-        for (BaseGB *b : {wtt, drive, failure225, failure}) {
+        if (wtt)
+            middle->addWidget(wtt);
+        // Beside the schedule the drive boxes stand one above the other.
+        QBoxLayout *drives = wtt ? static_cast<QBoxLayout *>(new QVBoxLayout) : middle;
+        for (BaseGB *b : {drive, failure225, failure}) {
             if (b)
-                middle->addWidget(b);
+                drives->addWidget(b);
+        }
+        if (drives != middle) {
+            if (drives->count() > 0) {
+                drives->addStretch();
+                middle->addLayout(drives);
+            } else {
+                delete drives;
+            }
         }
         if (!pumpLoop && pumps)
             middle->addWidget(pumps);

@@ -46,6 +46,8 @@ ParamsPage::ParamsPage(QDevice *d, QWidget *parent) : DefaultHardJobPage(d, pare
         QStringLiteral("Вывести на экран заводские установки\n(в прибор ничего не записывается)"));
 
     auto *layout = new QVBoxLayout(this);
+    // Narrow margins: the loop tabs need every pixel of a laptop screen.
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Программа:"), this));
@@ -62,6 +64,7 @@ ParamsPage::ParamsPage(QDevice *d, QWidget *parent) : DefaultHardJobPage(d, pare
     createTabs();
     updateControls();
 
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ParamsPage::showCurrentTab);
     connect(m_applyButton, &QPushButton::clicked, this, &ParamsPage::apply);
     connect(m_factoryButton, &QPushButton::clicked, this, &ParamsPage::reset);
     connect(m_reloadButton, &QPushButton::clicked, this, &ParamsPage::reload);
@@ -109,6 +112,16 @@ void ParamsPage::createTabs()
     }
     for (BaseParamWidget *w : qAsConst(tabs))
         connect(w, &BaseParamWidget::modified, this, qOverload<bool>(&ParamsPage::setModified));
+    showCurrentTab();
+}
+
+void ParamsPage::showCurrentTab()
+{
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (BaseParamWidget *w = tab(i))
+            w->setShown(i == m_tabs->currentIndex());
+    }
+    m_tabs->updateGeometry();
 }
 
 void ParamsPage::load()

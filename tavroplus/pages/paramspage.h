@@ -48,6 +48,8 @@ public slots:
 private:
     void fillProgramCombo();
     void createTabs();
+    // The page takes the size of the tab on show, not of its largest tab.
+    void showCurrentTab();
     void clearTabs();
     // Runs one exchange command over every tab in order; false at the first
     // tab that fails.

@@ -42,9 +42,11 @@ PressureDeltaGB::PressureDeltaGB(QWidget *parent) : BaseGB(parent)
     for (QLabel *l : {m_excessLabel, m_shortfallLabel}) {
         const bool excess = l == m_excessLabel;
         QSmartSpinBox *s = excess ? m_excess : m_shortfall;
-        l->setWordWrap(true);
-        // Wrapped, the long texts would otherwise fold into a narrow column.
-        l->setMinimumWidth(l->fontMetrics().averageCharWidth() * 32);
+        // Room for the longer text of a differential regulation.
+        const QString difference = QStringLiteral("перепада ");
+        l->setText(excess ? excessText(difference) : shortfallText(difference));
+        wrapLabel(l, QStringLiteral("(относит. заданного значения):"));
+        l->setText(excess ? excessText(QString()) : shortfallText(QString()));
         s->setSuffix(QStringLiteral("0 кПа"));
         grid->addWidget(l, row, 0, 2, 1);
         grid->addWidget(excess ? m_excessUsed : m_shortfallUsed, row, 1);

@@ -49,16 +49,30 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
     setTitle(QStringLiteral("Температурный график"));
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 
+    // The chart's own editors stand in pairs above the point rows, the
+    // preview to the right of both: the box stays narrow enough for a
+    // laptop screen beside its neighbours.
     m_layout = new QGridLayout;
-    for (int c : {5, 8})
+    const int xLabelColumn = 0;
+    const int yLabelColumn = 3;
+    const int zLabelColumn = 6;
+    const int plotColumn = 9;
+    for (int c : {2, 5, 8})
         m_layout->setColumnMinimumWidth(c, 20);
-    if (heat) {
-        m_layout->setColumnMinimumWidth(2, 20);
-        m_layout->setColumnMinimumWidth(11, 20);
-    }
 
+    int top = 0; // the first point row
     if (heat) {
-        int row = 0;
+        auto *head = new QGridLayout;
+        head->setColumnMinimumWidth(2, 20);
+        head->setColumnStretch(5, 1);
+        int pairs = 0;
+        auto addPair = [&](const QString &caption, QWidget *editor) {
+            const int row = pairs / 2;
+            const int column = (pairs % 2) * 3;
+            head->addWidget(new QLabel(caption, this), row, column);
+            head->addWidget(editor, row, column + 1);
+            ++pairs;
+        };
         m_typeCombo = new QSmartComboBox(this);
         m_typeCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         for (int type = 2; type <= 5; ++type) {
@@ -68,28 +82,23 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
                 continue;
             m_typeCombo->addItem(typeText(type), type);
         }
-        m_layout->addWidget(new QLabel(QStringLiteral("Тип графика:"), this), row, 0);
-        m_layout->addWidget(m_typeCombo, row++, 1);
+        addPair(QStringLiteral("Тип графика:"), m_typeCombo);
         if (info.model != 10) {
             m_pointsSpin = new QSmartSpinBox(this, 2, 8);
-            m_layout->addWidget(new QLabel(QStringLiteral("Кол-во точек:"), this), row, 0);
-            m_layout->addWidget(m_pointsSpin, row++, 1);
+            addPair(QStringLiteral("Кол-во точек:"), m_pointsSpin);
         }
         if (model10v2()) {
             m_correctionTimeSpin = new QSmartSpinBox(this, 20, 60);
             m_correctionTimeSpin->setSuffix(QStringLiteral(" мин"));
-            m_layout->addWidget(new QLabel(QStringLiteral("Время коррекции:"), this), row, 0);
-            m_layout->addWidget(m_correctionTimeSpin, row++, 1);
+            addPair(QStringLiteral("Время коррекции:"), m_correctionTimeSpin);
         }
         if (info.hasTemperatureChart()) {
             m_supplyTempSpin = new QSmartSpinBox(this, 1, 99);
             m_supplyTempSpin->setSuffix(degrees());
-            m_layout->addWidget(new QLabel(QStringLiteral("Тп:"), this), row, 0);
-            m_layout->addWidget(m_supplyTempSpin, row++, 1);
+            addPair(QStringLiteral("Тп:"), m_supplyTempSpin);
             m_correctionPeriodSpin = new QSmartSpinBox(this, 5, 180);
             m_correctionPeriodSpin->setSuffix(QStringLiteral(" мин"));
-            m_layout->addWidget(new QLabel(QStringLiteral("Период коррекции:"), this), row, 0);
-            m_layout->addWidget(m_correctionPeriodSpin, row++, 1);
+            addPair(QStringLiteral("Период коррекции:"), m_correctionPeriodSpin);
         }
         if (info.isTavro(210, 1) && loopNo == 1)
             m_typeCombo->setEnabled(false);
@@ -98,7 +107,9 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
         m_unofferedNote->setWordWrap(true);
         m_unofferedNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         m_unofferedNote->hide();
-        m_layout->addWidget(m_unofferedNote, row, 0, 2, 2, Qt::AlignTop);
+        head->addWidget(m_unofferedNote, (pairs + 1) / 2, 0, 1, 6, Qt::AlignTop);
+        m_layout->addLayout(head, 0, 0, 1, plotColumn - 1);
+        top = 1;
     }
 
     for (int i = 0; i < m_rows; ++i) {
@@ -107,10 +118,10 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
         auto *yl = new QLabel(QStringLiteral("To%1:").arg(n), this);
         QSmartSpinBox *x = pointSpin(minX(i), maxX(i));
         QSmartSpinBox *y = pointSpin(minY(i), maxY(i));
-        m_layout->addWidget(xl, i, 3);
-        m_layout->addWidget(x, i, 4);
-        m_layout->addWidget(yl, i, 6);
-        m_layout->addWidget(y, i, 7);
+        m_layout->addWidget(xl, top + i, xLabelColumn);
+        m_layout->addWidget(x, top + i, xLabelColumn + 1);
+        m_layout->addWidget(yl, top + i, yLabelColumn);
+        m_layout->addWidget(y, top + i, yLabelColumn + 1);
         m_xLabels << xl;
         m_xSpins << x;
         m_yLabels << yl;
@@ -118,30 +129,33 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
         if (heat) {
             auto *zl = new QLabel(QStringLiteral("To%1:").arg(n), this);
             QSmartSpinBox *z = pointSpin(minY(i), maxY(i));
-            m_layout->addWidget(zl, i, 9);
-            m_layout->addWidget(z, i, 10);
+            m_layout->addWidget(zl, top + i, zLabelColumn);
+            m_layout->addWidget(z, top + i, zLabelColumn + 1);
             m_zLabels << zl;
             m_zSpins << z;
         }
     }
     if (heat && model10v2()) {
-        m_layout->addWidget(new QLabel(QStringLiteral("График То:"), this), 2, 3, 1, 2);
+        m_layout->addWidget(new QLabel(QStringLiteral("График То:"), this), top + 2, xLabelColumn, 1, 2);
         for (int i = 0; i < 2; ++i) {
             const QString n = QString::number(i + 1);
             auto *xl = new QLabel(QStringLiteral("Tн%1:").arg(n), this);
             auto *yl = new QLabel(QStringLiteral("To%1:").arg(n), this);
             QSmartSpinBox *x = pointSpin(minX(i), maxX(i));
             QSmartSpinBox *y = pointSpin(minY(i), maxY(i));
-            m_layout->addWidget(xl, 3 + i, 3);
-            m_layout->addWidget(x, 3 + i, 4);
-            m_layout->addWidget(yl, 3 + i, 6);
-            m_layout->addWidget(y, 3 + i, 7);
+            m_layout->addWidget(xl, top + 3 + i, xLabelColumn);
+            m_layout->addWidget(x, top + 3 + i, xLabelColumn + 1);
+            m_layout->addWidget(yl, top + 3 + i, yLabelColumn);
+            m_layout->addWidget(y, top + 3 + i, yLabelColumn + 1);
             m_x2Labels << xl;
             m_x2Spins << x;
             m_y2Labels << yl;
             m_y2Spins << y;
         }
     }
+    // The rows keep their height; what is left goes below them.
+    const int rows = m_layout->rowCount();
+    m_layout->setRowStretch(rows, 1);
 
     for (QSmartSpinBox *s : {m_pointsSpin, m_correctionTimeSpin, m_supplyTempSpin, m_correctionPeriodSpin}) {
         if (s)
@@ -152,7 +166,7 @@ TempChartGB::TempChartGB(const DevInfo &info, int loopNo, QWidget *parent) : Bas
     m_plot->setMinimumSize(400, 300);
     m_plot->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     m_plot->selectionMode = PlotWidget::NoSelection;
-    m_layout->addWidget(m_plot, 0, 12, 9, 1);
+    m_layout->addWidget(m_plot, 0, plotColumn, rows + 1, 1);
 
     updatePlot();
     setLayout(m_layout);

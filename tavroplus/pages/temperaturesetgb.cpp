@@ -25,6 +25,9 @@ TemperatureSetGB::TemperatureSetGB(QWidget *parent) : BaseGB(parent)
     m_value = new QSmartSpinBox(this, 0, 99);
     m_value->setSuffix(QStringLiteral(" %1C").arg(QChar(0x00B0)));
     auto *form = new QFormLayout(this);
+    // Captions above their editors: the box leaves the deviation box beside
+    // it room to show its texts.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->addRow(QStringLiteral("Тип задания:"), m_source);
     form->addRow(QStringLiteral("Значение (при задании по RS-485):"), m_value);
     connect(m_source, SIGNAL(currentIndexChanged(int)), this, SLOT(setModified()));
