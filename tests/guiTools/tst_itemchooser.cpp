@@ -1,5 +1,7 @@
 #include "guiTools/modalboxes.h"
 
+#include "fixtures/screenshot.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
@@ -52,7 +54,9 @@ private slots:
         QFETCH(QString, chosen);
         int shown = -3;
         whenOpen(
-            [pick](QInputDialog *dialog, QComboBox *combo) {
+            [pick, current](QInputDialog *dialog, QComboBox *combo) {
+                if (current < 0 && pick < 0)
+                    saveScreenshot(dialog, QStringLiteral("item_chooser_nothing_preselected"));
                 if (pick >= 0 && combo)
                     combo->setCurrentIndex(pick);
                 dialog->accept();

@@ -673,6 +673,10 @@ private slots:
         QCOMPARE(r.text, QStringLiteral("Наименование:"));
         QCOMPARE(r.items, QStringList{QStringLiteral("Котельная")});
         QCOMPARE(title->text(), shown);
+        if (accept && !entered.isEmpty()) {
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            QVERIFY(saveScreenshot(&w, QStringLiteral("tavroarc_title_renamed")));
+        }
     }
 
     // Reading a device in the viewer: no box about outdated firmware, but
