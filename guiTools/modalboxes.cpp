@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,7 +115,20 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
         ok = reply.accepted;
         item = reply.item;
     } else {
-        item = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+        // Qt's own chooser falls back to the first entry when the current one
+        // is out of range; here nothing is chosen then.
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        if (current >= 0 && current < items.count())
+            dialog.setTextValue(items.at(current));
+        else if (QComboBox *combo = dialog.findChild<QComboBox *>())
+            combo->setCurrentIndex(-1);
+        // OK without an entry chosen chooses nothing.
+        ok = dialog.exec() == QDialog::Accepted && items.contains(dialog.textValue());
+        item = dialog.textValue();
     }
     if (ok && chosen)
         *chosen = item;

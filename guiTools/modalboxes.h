@@ -56,7 +56,9 @@ public:
     // index of the button pressed, or -1 when the box was closed otherwise.
     static int question(QWidget *parent, const QString &title, const QString &text,
                         const QStringList &buttons, const QList<Role> &roles);
-    // Non-editable item chooser; true with *chosen set when OK was pressed.
+    // Non-editable item chooser with the entry of index current preselected
+    // (none when out of range); true with *chosen set when OK was pressed
+    // with an entry chosen.
     static bool getItem(QWidget *parent, const QString &title, const QString &label,
                         const QStringList &items, int current, QString *chosen);
     // Question with the buttons Yes and No; true for Yes.

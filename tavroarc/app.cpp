@@ -1,5 +1,7 @@
 #include "tavroarc/app.h"
 
+#include "tavrocommon/device/devinfo.h"
+
 #include <QIcon>
 
 namespace arc {
@@ -11,6 +13,8 @@ void App::initApplication()
     CommonApp::initApplication();
     setApplicationName(QString::fromUtf8("Tavro-Архив, версия ") + libraryVersionText());
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    // Reading from a device in the viewer warns only about newer firmware.
+    DevInfo::setOutdatedFirmwareWarning(false);
 }
 
 } // namespace arc

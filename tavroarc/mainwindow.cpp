@@ -6,6 +6,7 @@
 #include "genTools/textencoding.h"
 #include "genTools/traces.h"
 #include "guiTools/modalboxes.h"
+#include "tavrocommon/commonapp.h"
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/graphtype.h"
 
@@ -417,7 +418,8 @@ void MainWindow::about()
            "день устройства (с наличием архива):<br><br>%1<br>Если у вас есть вопросы или предложения, "
            "касающиеся улучшений, доработок, обнаруженных неточностей или ошибок, пожалуйста, "
            "обращайтесь к нам. Мы всегда вам рады!<br><br>")
-            .arg(list, QCoreApplication::applicationName());
+            .arg(list, QCoreApplication::applicationName())
+        + CommonApp::makerLine();
     ModalBoxes::information(nullptr, tr("О программе"), text, QStringLiteral(":/icons/orvex.png"));
 }
 

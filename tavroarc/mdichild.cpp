@@ -88,6 +88,7 @@ void MdiChild::createPlot()
     connect(m_plot->yAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), m_plot->yAxis2,
             QOverload<const QCPRange &>::of(&QCPAxis::setRange));
     connect(m_plot->xAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, &MdiChild::setLineStyle);
+    connect(m_plot, &QCustomPlot::beforeReplot, this, &MdiChild::connectTitles);
     connect(m_plot, &QCustomPlot::axisDoubleClick, this,
             [this](QCPAxis *axis, QCPAxis::SelectablePart part, QMouseEvent *) { axisLabelDoubleClick(axis, part); });
     connect(m_plot, &QCustomPlot::legendDoubleClick, this,
@@ -196,7 +197,7 @@ void MdiChild::setLineStyle()
     // found by halving, and the walk stops at the first point past the end.
     double smallest = span;
     const int n = m_log.dataLength();
-    auto timeOf = [this](int i) { return double(m_log.point(i).time.toTime_t()); };
+    auto timeOf = [this](int i) { return double(m_log.time(i).toTime_t()); };
     int first = 0;
     for (int last = n; first < last;) {
         const int mid = first + (last - first) / 2;
@@ -222,6 +223,33 @@ void MdiChild::setLineStyle()
         for (int g = 0; g < m_plot->graphCount(); ++g)
             m_plot->graph(g)->setScatterStyle(style);
     }
+    m_plot->replot();
+}
+
+void MdiChild::connectTitles()
+{
+    for (QCPLayoutElement *e : m_plot->plotLayout()->elements(true)) {
+        if (auto *title = qobject_cast<QCPTextElement *>(e))
+            connect(title, &QCPTextElement::doubleClicked, this, &MdiChild::titleElementDoubleClicked,
+                    Qt::UniqueConnection);
+    }
+}
+
+void MdiChild::titleElementDoubleClicked(QMouseEvent *event)
+{
+    if (auto *title = qobject_cast<QCPTextElement *>(sender()))
+        titleDoubleClick(event, title);
+}
+
+void MdiChild::titleDoubleClick(QMouseEvent *event, QCPTextElement *title)
+{
+    (void)event;
+    if (!title)
+        return;
+    QString text;
+    if (!ModalBoxes::getText(this, tr("График"), tr("Наименование:"), title->text(), &text))
+        return;
+    title->setText(text);
     m_plot->replot();
 }
 

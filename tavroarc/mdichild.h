@@ -60,6 +60,8 @@ public:
 
 public slots:
     void setLineStyle();
+    // Renames a title element of the chart (the chart is built without one).
+    void titleDoubleClick(QMouseEvent *event, QCPTextElement *title);
     void axisLabelDoubleClick(QCPAxis *axis, QCPAxis::SelectablePart part);
     void legendDoubleClick(QCPLegend *legend, QCPAbstractLegendItem *item);
     void selectionChanged();
@@ -73,6 +75,12 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // Every title element the chart holds reports its double clicks here;
+    // run before each redraw, so that a title added later is connected too.
+    void connectTitles();
+    void titleElementDoubleClicked(QMouseEvent *event);
 
 private:
     void createPlot();

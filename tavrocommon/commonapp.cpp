@@ -24,6 +24,11 @@ QString CommonApp::organisationName()
     return QStringLiteral("Tavro");
 }
 
+QString CommonApp::makerLine()
+{
+    return QStringLiteral("ООО «Тавро-Системы», Тверь, 2026");
+}
+
 void CommonApp::initApplication()
 {
     initServices();

@@ -20,6 +20,8 @@ public:
     bool init() override;
 
     static QString organisationName();
+    // The closing line of both programs' About text: maker, city, year.
+    static QString makerLine();
     // What every run of a program needs, with or without a window: the
     // organisation name, the settings file and the application log. Also
     // for a plain core application (the configurator's port-script mode).

@@ -36,7 +36,6 @@
 namespace {
 
 const char *const kMaker = "ООО «Тавро-Системы»";
-const char *const kMakerLine = "ООО «Тавро-Системы», Тверь, 2026";
 
 QAction *act(int id)
 {
@@ -305,8 +304,7 @@ QString MainWindow::aboutText() const
                                            "у вас есть вопросы или предложения, касающиеся улучшений, доработок, "
                                            "обнаруженных неточностей или ошибок, пожалуйста, обращайтесь к нам. Мы "
                                            "всегда вам рады!<br><br>");
-    return text.arg(models, QCoreApplication::applicationName()) +
-           QString::fromUtf8(kMakerLine);
+    return text.arg(models, QCoreApplication::applicationName()) + CommonApp::makerLine();
 }
 
 void MainWindow::onAbout()

@@ -27,11 +27,6 @@ int centred(int outer, int inner)
     return (outer - 1) / 2 - (inner - 1) / 2;
 }
 
-bool hasFail(const DevFailureState &fs)
-{
-    return fs.level() == DevFailureState::Unacknowledged || fs.level() == DevFailureState::Acknowledged;
-}
-
 } // namespace
 
 WarningWidget *WarningWidget::m_instance = nullptr;
@@ -166,7 +161,7 @@ void WarningWidget::setState(int state)
 QString WarningWidget::title() const
 {
     GEH_ASSERT(m_dev);
-    GEH_ASSERT(hasFail(m_fs));
+    GEH_ASSERT(m_fs.hasFail());
     const QString name = m_dev ? m_dev->name() : QString();
     const bool newOnes = m_fs.shown().isInitialized() && m_fs.shown()->hasAnyError();
     return QStringLiteral("\"%1\" находится в аварийном состоянии%2\n")
@@ -175,7 +170,7 @@ QString WarningWidget::title() const
 
 bool WarningWidget::hasContent() const
 {
-    return m_dev && hasFail(m_fs);
+    return m_dev && m_fs.hasFail();
 }
 
 QFont WarningWidget::makeFont(bool heading)

@@ -29,6 +29,8 @@ public:
     void updateLevel();
 
     int level() const { return m_level; }
+    // A failure is present, acknowledged or not.
+    bool hasFail() const { return m_level == Unacknowledged || m_level == Acknowledged; }
     // Failure text of the current code.
     QString errors() const;
     QIcon icon() const;

@@ -281,8 +281,9 @@ QString LogMetaData::__temperatureName(int i) const
         }
     }
 
-    GEH_ASSERT(0);
-    return QString();
+    // Models without named sensors (the drives of models 235 and 245, whose
+    // program has a loop) get the numbered names.
+    return QStringLiteral("T%1").arg(i + 1);
 }
 
 QString LogMetaData::loopTemperatureName(int i) const

@@ -423,9 +423,11 @@ QString QDevice::channelName() const
 {
     if (isDemo())
         return QStringLiteral("Демонстрационный режим");
+    // The line's port name: the serial port, or host:port of a TCP line.
     const ConnectOptions o = connectOptions();
-    if (!o.comPortName.isEmpty())
-        return o.comPortName;
+    const QString port = o.isTcp() && o.line.hostAddress.isEmpty() ? QString() : o.portName();
+    if (!port.isEmpty())
+        return port;
     if (o.isTcp())
         return QStringLiteral("Сеть");
     GEH_ASSERT(0);

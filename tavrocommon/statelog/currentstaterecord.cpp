@@ -259,15 +259,18 @@ void SetTemperatureValueSet::bind(BaseQuery *q, const DevInfo &device, const Log
     fixed[0] = fixed[1] = QVector<quint16>(2, 0);
     if (!info.hasGraphType(GraphType::temperatures()))
         return;
+    if (info.isMirel(25)) {
+        // The drive's set temperature belongs to no loop, and identification
+        // leaves a real drive without a program: it is read whatever the program.
+        bindWord(q, 164, -1, &raw[0]);
+        return;
+    }
     for (int loop = 0; loop < 2; ++loop) {
         const int kind = loopKind(info, loop);
         if (kind == LoopKind::Undefined)
             continue;
         int id = 0, idLoop = loop;
-        if (info.isMirel(25)) {
-            id = 164;
-            idLoop = -1;
-        } else if (kind == LoopKind::Ventilation) {
+        if (kind == LoopKind::Ventilation) {
             // The dictionaries know this set value only for the loop itself.
             id = 77;
         } else {
@@ -284,6 +287,10 @@ void SetTemperatureValueSet::apply(StatePoint &p) const
 {
     if (!info.hasGraphType(GraphType::temperatures()))
         return;
+    if (info.isMirel(25)) {
+        p.setTemperature[0] = raw[0] ? qint16(raw[0]) : qint16(NoValue);
+        return;
+    }
     for (int loop = 0; loop < 2; ++loop) {
         if (loopKind(info, loop) == LoopKind::Undefined)
             continue;
@@ -292,8 +299,6 @@ void SetTemperatureValueSet::apply(StatePoint &p) const
             value = qint16(std::floor(fixedToDouble(fixed[loop], 2) + 0.5));
         else
             value = qint16(raw[loop]);
-        if (info.isMirel(25) && value == 0)
-            value = qint16(NoValue);
         p.setTemperature[loop] = value;
     }
     if (loopKind(info, 0) == LoopKind::Undefined)

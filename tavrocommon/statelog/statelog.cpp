@@ -46,6 +46,13 @@ StateLog::StateLog(int kind) : m_kind(kind), m_maxMonitorPointCount(0)
     }
 }
 
+QDateTime StateLog::time(int i) const
+{
+    if (!GEH_CHECK(i >= 0 && i < dataLength()))
+        return QDateTime();
+    return m_points.at(i).time;
+}
+
 StateSnapshot StateLog::lastPoint() const
 {
     if (!GEH_CHECK(dataLength()))

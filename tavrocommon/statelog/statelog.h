@@ -36,6 +36,9 @@ public:
     const LogMetaData &header() const { return m_header; }
     LogMetaData &header() { return m_header; }
     const StatePoint &point(int i) const { return m_points.at(i); }
+    // Time of point i; an index outside the log is reported and gives a null
+    // time.
+    QDateTime time(int i) const;
     const QSet<int> &breaks() const { return m_breaks; }
     const CurrentStateRecord &current() const { return m_current; }
 

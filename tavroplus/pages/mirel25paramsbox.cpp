@@ -44,8 +44,10 @@ void Mirel25ParamsBox::update(const StateSnapshot &s)
 {
     const StatePoint &p = s.point;
     m_mode->setText(QString::number(p.modeSwitch));
+    // The state read keeps a drive's 0 ("none set") as no value.
     const qint16 t = p.setTemperature[0];
-    m_temperature->setText(t == 0 ? QStringLiteral("не задано") : QStringLiteral("%1%2").arg(t).arg(QChar(0x00B0)));
+    const bool noValue = t == 0 || t == qint16(StatePoint::NoValue);
+    m_temperature->setText(noValue ? QStringLiteral("не задано") : QStringLiteral("%1%2").arg(t).arg(QChar(0x00B0)));
     m_period->setText(p.regulationPeriod == 0 ? QStringLiteral("не задано")
                                               : QStringLiteral("%1 с").arg(p.regulationPeriod));
     const bool editable = p.modeSwitch == EditMode;

@@ -452,8 +452,7 @@ void StateMonPage::showErrors()
         return;
     const QString text = m_statusButton->toolTip();
     const DevFailureState fs = device()->failureState();
-    if ((fs.level() == DevFailureState::Unacknowledged || fs.level() == DevFailureState::Acknowledged) &&
-        text != fs.errors())
+    if (fs.hasFail() && text != fs.errors())
         GEH_ASSERT(text == fs.errors());
     device()->setFailureStateReaded(fs);
     if (WarningWidget *w = WarningWidget::get())
@@ -494,10 +493,13 @@ void StateMonPage::changeControlPeriod()
     const QStringList periods = {QStringLiteral("16"),  QStringLiteral("32"),  QStringLiteral("64"),
                                  QStringLiteral("96"),  QStringLiteral("128"), QStringLiteral("256"),
                                  QStringLiteral("512")};
+    // No entry is preselected when none matches the drive's period; then
+    // only an entry the engineer picks is sent.
     const int current = periods.indexOf(QString::number(m_log.lastPoint().point.regulationPeriod));
     QString chosen;
     if (!ModalBoxes::getItem(this, QStringLiteral("Изменить"), QStringLiteral("Период регулирования, сек:"), periods,
-                             current, &chosen))
+                             current, &chosen)
+        || !periods.contains(chosen))
         return;
     execMirelCmd(drivecmd::ControlPeriod, quint16(chosen.toInt()));
 }

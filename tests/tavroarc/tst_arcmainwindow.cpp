@@ -626,6 +626,90 @@ private slots:
             ++listed;
         }
         QVERIFY(listed > 1);
+        // It closes with the line of the configurator's About text.
+        QVERIFY(text.endsWith(QStringLiteral("<br><br>ООО «Тавро-Системы», Тверь, 2026")));
+    }
+
+    // A title element added to the chart is renamed on a double click
+    // through the text input ("График", "Наименование:", prefilled); an
+    // empty name is taken, a refused dialog changes nothing.
+    void titleRename_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("renamed") << true << "Школа №5" << "Школа №5";
+        QTest::newRow("emptied") << true << "" << "";
+        QTest::newRow("refused") << false << "" << "Котельная";
+    }
+    void titleRename()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, entered);
+        QFETCH(QString, shown);
+        ModalRecorder boxes;
+        const QString file = m_dir.filePath(QStringLiteral("title.tarc2"));
+        QVERIFY(writeArchive(file, 50, 300));
+        MainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        w.openFile(file);
+        QCustomPlot *plot = w.currentChild()->plot();
+        QCOMPARE(plot->plotLayout()->elementCount(), 1); // built without a title
+        plot->plotLayout()->insertRow(0);
+        auto *title = new QCPTextElement(plot, QStringLiteral("Котельная"));
+        plot->plotLayout()->addElement(0, 0, title);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (accept)
+            boxes.choose(entered);
+        else
+            boxes.cancel();
+        QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, title->outerRect().center());
+        QCOMPARE(boxes.requests.count(), 1);
+        const ModalBoxes::Request &r = boxes.requests.first();
+        QCOMPARE(r.kind, ModalBoxes::TextInput);
+        QCOMPARE(r.title, QStringLiteral("График"));
+        QCOMPARE(r.text, QStringLiteral("Наименование:"));
+        QCOMPARE(r.items, QStringList{QStringLiteral("Котельная")});
+        QCOMPARE(title->text(), shown);
+        if (accept && !entered.isEmpty()) {
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            QVERIFY(saveScreenshot(&w, QStringLiteral("tavroarc_title_renamed")));
+        }
+    }
+
+    // Reading a device in the viewer: no box about outdated firmware, but
+    // the one about a firmware newer than the viewer knows.
+    void firmwareWarnings_data()
+    {
+        QTest::addColumn<int>("firmware");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("outdated firmware 1") << 1 << "";
+        QTest::newRow("newer firmware 11") << 11 << "НОВАЯ прошивка";
+    }
+    void firmwareWarnings()
+    {
+        QFETCH(int, firmware);
+        QFETCH(QString, warning);
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        arc::setArchiveDeviceChooser(
+            [firmware] { return QDevice::createDemoDevice(DevInfo(DevInfo::Tavro, 210, firmware, 12, false)); });
+        w.action(MainWindow::Download)->trigger();
+        arc::setArchiveDeviceChooser(std::function<QDevice *()>());
+        QCOMPARE(windows(w).count(), 1);
+        QStringList warnings;
+        for (const ModalBoxes::Request &r : qAsConst(boxes.requests)) {
+            QVERIFY2(!r.text.contains(QStringLiteral("УСТАРЕВШАЯ")), qPrintable(r.text));
+            if (r.kind == ModalBoxes::Warning)
+                warnings << r.text;
+        }
+        QCOMPARE(warnings.count(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QVERIFY(warnings.first().contains(warning));
+        w.currentChild()->setWindowModified(false);
     }
 
     void toolbarIconsExist()

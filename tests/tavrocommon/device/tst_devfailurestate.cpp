@@ -57,6 +57,7 @@ private slots:
             else if (e == QLatin1String("a"))
                 state.setReaded(shown);
             got << QString::number(state.level());
+            QCOMPARE(state.hasFail(), state.level() == 2 || state.level() == 3);
         }
         QCOMPARE(got.join(QLatin1Char(' ')), levels);
         QCOMPARE(m_rec.takeConditions(), QStringList());

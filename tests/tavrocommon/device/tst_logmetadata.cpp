@@ -74,14 +74,14 @@ private slots:
             << 1 << 110 << 9 << 10 << QVector<int>{0, 0, 0, 255} << "Тп,То,Тн,Тп,То,Неизв. темп." << "111000" << -1 << 0;
         QTest::newRow("110, one make-up loop") << 1 << 110 << 9 << 40 << none << "Т1,Т2,Т3,Т4,Т5,Т6" << "000000" << -1 << -1;
         QTest::newRow("Mirel 120 fw 1") << 2 << 120 << 1 << 20 << none << "Тг,Тг,Тг,Тг,Тг,Тг" << "100000" << -1 << 0;
-        QTest::newRow("Mirel 120 fw 2") << 2 << 120 << 2 << 20 << none << "Тг,То,Тн,,," << "111000" << -1 << 0;
+        QTest::newRow("Mirel 120 fw 2") << 2 << 120 << 2 << 20 << none << "Тг,То,Тн,T4,T5,T6" << "111000" << -1 << 0;
         QTest::newRow("Mirel 225, heating")
             << 2 << 225 << 6 << 10 << QVector<int>{0, 1, 0, 0} << "Тс,То,Тн,Неизв. темп.,Неизв. темп.,Неизв. темп."
             << "111000" << -1 << 1;
         QTest::newRow("Mirel 225, hot water")
             << 2 << 225 << 6 << 20 << none << "Тг,То,Тн,Неизв. темп.,Неизв. темп.,Неизв. темп." << "110000" << -1 << 0;
-        // No sensor names are known for this drive: it draws no temperatures.
-        QTest::newRow("Mirel 245") << 2 << 245 << 12 << 99 << none << ",,,,," << "110010" << -1 << -1;
+        // No sensor names are known for these drives: the numbered fallback.
+        QTest::newRow("Mirel 245") << 2 << 245 << 12 << 99 << none << "T1,T2,T3,T4,T5,T6" << "110010" << -1 << -1;
     }
     void channels()
     {
@@ -125,6 +125,18 @@ private slots:
         // The regulated channel is never asked of this drive.
         h.controlledTemperatureIndex(0);
         QCOMPARE(m_rec.takeConditions(), QStringList{QStringLiteral("!devInfo().isMirel(25)")});
+    }
+
+    // A drive whose program has a loop but whose sensors have no names is an
+    // ordinary archive, not a fault.
+    void drivesWithoutSensorNames()
+    {
+        for (int model : {235, 245}) {
+            const LogMetaData h = header(2, model, 10, 99);
+            for (int i = 0; i < 6; ++i)
+                QCOMPARE(h.loopTemperatureName(i), QStringLiteral("T%1").arg(i + 1));
+        }
+        QCOMPARE(m_rec.takeConditions(), QStringList());
     }
 
     void channelOutOfRange()

@@ -15,6 +15,8 @@
 
 #include <QThread>
 
+Q_DECLARE_METATYPE(ConnectOptions)
+
 // Counts the change events a device posts to it.
 class Listener : public QObject {
 public:
@@ -304,11 +306,33 @@ private slots:
         }
         d.setConnectStatus(QDevice::Disconnected);
 
-        QScopedPointer<QDevice> serial(QDevice::createDevice(ConnectOptions("/dev/ttyS3"), 2, DevAddress(true, 5)));
-        QCOMPARE(serial->channelName(), QStringLiteral("/dev/ttyS3"));
         QScopedPointer<QDevice> tcp(QDevice::createDevice(tcpLine(502), 2, DevAddress(true, 5)));
-        QCOMPARE(tcp->channelName(), QStringLiteral("Сеть"));
         QVERIFY(tcp->isConfigured());
+    }
+
+    // The line's port name (host:port for TCP); "Сеть" only for a TCP line
+    // without one, and a serial line without a name is a fault.
+    void channelName_data()
+    {
+        QTest::addColumn<ConnectOptions>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("asserts");
+        ConnectOptions noHost = tcpLine(4001);
+        noHost.line.hostAddress.clear();
+        QTest::newRow("serial") << ConnectOptions("/dev/ttyS3") << "/dev/ttyS3" << 0;
+        QTest::newRow("tcp") << tcpLine(502) << "127.0.0.1:502" << 0;
+        QTest::newRow("tcp without host") << noHost << "Сеть" << 0;
+        QTest::newRow("serial without name") << ConnectOptions(QString()) << "?" << 1;
+    }
+    void channelName()
+    {
+        QFETCH(ConnectOptions, options);
+        QFETCH(QString, name);
+        QFETCH(int, asserts);
+        RecordingPrinter rec;
+        QScopedPointer<QDevice> d(QDevice::createDevice(options, 2, DevAddress(true, 5)));
+        QCOMPARE(d->channelName(), name);
+        QCOMPARE(rec.asserts(), asserts);
     }
 };
 

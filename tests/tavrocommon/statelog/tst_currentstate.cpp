@@ -356,13 +356,24 @@ private slots:
     }
 
     // The regulator block of Mirel 25 is read in one request, gaps filled.
+    // The drive is identified as a real one is: without a program. Its set
+    // temperature is read all the same (0: no set value).
+    void mirel25_data()
+    {
+        QTest::addColumn<quint16>("set");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("set 22") << quint16(22) << 22;
+        QTest::newRow("none set") << quint16(0) << -80;
+    }
     void mirel25()
     {
-        SimRig rig(M, 25, 1, 99);
+        QFETCH(quint16, set);
+        QFETCH(int, shown);
+        SimRig rig(M, 25, 1, 0);
         using simstate::setMb;
         setMb(rig.sim, 165, 0, {2150});
         setMb(rig.sim, 168, 0, {0x0004});
-        setMb(rig.sim, 164, 0, {0});
+        setMb(rig.sim, 164, 0, {set});
         setMb(rig.sim, 163, 0, {8});
         setMb(rig.sim, 166, 0, {32});
         setMb(rig.sim, 167, 0, {1});
@@ -372,7 +383,7 @@ private slots:
         QCOMPARE(reads(rig.sim), QStringList{QStringLiteral("0+17")});
         QCOMPARE(values(rec.point), QStringLiteral("21.5 -80 -80 -80 -80 -80 | -80 -80"));
         QCOMPARE(failure(rec.point), QStringLiteral("4 0 0"));
-        QCOMPARE(int(rec.point.setTemperature[0]), -80);
+        QCOMPARE(int(rec.point.setTemperature[0]), shown);
         QCOMPARE(int(rec.point.modeSwitch), 8);
         QCOMPARE(int(rec.point.regulationPeriod), 32);
         QCOMPARE(int(rec.point.stateCode), 1);

@@ -113,6 +113,13 @@ private slots:
         QVERIFY(std::isnan(y.at(2)));
         QCOMPARE(y.at(3), 21601.0);
 
+        // The time of a point; an index outside the log is reported.
+        QCOMPARE(log.time(2), kBase.addSecs(21601));
+        QVERIFY(log.time(4).isNull());
+        QVERIFY(log.time(-1).isNull());
+        const QString outside = QStringLiteral("i >= 0 && i < dataLength()");
+        QCOMPARE(m_rec.takeConditions(), (QStringList{outside, outside}));
+
         // None is drawn as a hole; the drive position as a number.
         StateLog holes = archive({0, 60});
         holes.setPoints({at(0, -80.0), at(60, 3.0)});

@@ -447,6 +447,28 @@ private slots:
         m_rec.clear();
     }
 
+    // A drive period that no entry matches preselects nothing, and OK without
+    // a choice sends nothing; a drive without a set temperature shows
+    // "не задано".
+    void mirel25PeriodWithoutMatch()
+    {
+        Mirel25Rig rig(9);
+        rig.sim.setHolding(11, 100);
+        rig.sim.setHolding(8, 0);
+        StateMonPage page(&rig.dev, nullptr);
+        QVERIFY(shownAndLoaded(page));
+        QVERIFY(waitForSample(page, [](const StatePoint &p) { return p.regulationPeriod == 100; }));
+        QCOMPARE(page.mirel25Box()->temperatureLabel()->text(), QStringLiteral("не задано"));
+        {
+            ModalRecorder boxes;
+            boxes.choose(QString()); // OK with nothing chosen
+            page.mirel25Box()->periodAction()->trigger();
+            QCOMPARE(boxes.requests.size(), 1);
+            QCOMPARE(boxes.requests.first().current, -1);
+        }
+        QCOMPARE(rig.commandWrites(), QStringList());
+    }
+
     // Without a program there is nothing to monitor.
     void noProgram()
     {
