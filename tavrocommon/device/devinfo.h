@@ -71,6 +71,9 @@ public:
     bool identifyDevType(QDevice *d);
     bool readInfo(QDevice *d);
     bool readBattery(QDevice *d);
+    // A model that allows one program only runs that one, whatever it
+    // reports (a program without loops becomes the model's program).
+    void settleSingleProgram();
     // Firmware warnings after an interactive connection: outdated Tavro 210
     // firmware, and firmware newer than this program supports. Boxes in the
     // GUI thread, the thread's message printer elsewhere.

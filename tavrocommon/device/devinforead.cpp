@@ -51,7 +51,9 @@ bool DevInfo::read(QDevice *d, int flags)
     progress.nextStage(QStringLiteral("Соединение с устройством"));
 
     bool ok = identifyDevType(d);
-    if (ok && !(family == Mirel && model == 25))
+    if (ok && isMirel(25))
+        settleSingleProgram(); // the drive reports no program of its own
+    else if (ok)
         ok = readInfo(d);
     if (ok)
         ok = readBattery(d);
@@ -147,12 +149,17 @@ bool DevInfo::readInfo(QDevice *d)
         program = p;
     }
 
-    if (ProgramInfo(model, program).circuitCount() == 0) {
-        const QList<ProgramInfo> allowed = supportedPrograms();
-        if (allowed.size() == 1)
-            program = allowed.first().number;
-    }
+    settleSingleProgram();
     return true;
+}
+
+void DevInfo::settleSingleProgram()
+{
+    if (ProgramInfo(model, program).circuitCount() != 0)
+        return;
+    const QList<ProgramInfo> allowed = supportedPrograms();
+    if (allowed.size() == 1)
+        program = allowed.first().number;
 }
 
 bool DevInfo::readBattery(QDevice *d)

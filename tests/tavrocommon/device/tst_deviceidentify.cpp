@@ -154,7 +154,7 @@ private slots:
         }
         QScopedPointer<QDevice> d(knownModbusDevice(line));
         QVERIFY(d->connect(false));
-        const DevInfo expected = mirel25 ? DevInfo(2, 25, 1, 0, false) : DevInfo(1, 210, 10, 12, false);
+        const DevInfo expected = mirel25 ? DevInfo(2, 25, 1, 99, false) : DevInfo(1, 210, 10, 12, false);
         QCOMPARE(d->info(), expected);
         // The drive has no model register: only the block was read.
         bool modelRead = false;
@@ -205,7 +205,10 @@ private slots:
         line.speakModbus(supportedSimProfiles().at(4)); // Mirel 25
         QScopedPointer<QDevice> d(knownModbusDevice(line));
         QVERIFY(d->connect(false));
-        QCOMPARE(d->info(), DevInfo(2, 25, 1, 0, false));
+        // The drive reports no program; it runs its one program, so its pages
+        // are offered rather than the "no program" stub.
+        QCOMPARE(d->info(), DevInfo(2, 25, 1, 99, false));
+        QVERIFY(d->hasProgram());
         d->disconnect();
 
         line.speakModbus(supportedSimProfiles().at(3)); // a Tavro 210 in its place
