@@ -238,7 +238,15 @@ void ErrorHandler::qtMessage(QtMsgType qtType, const QMessageLogContext &, const
         return;
     t_inQtMessage = true;
     const int type = (qtType == QtDebugMsg || qtType == QtWarningMsg) ? WARNING : ERROR;
-    h->report(QStringLiteral("Standart Qt-message"), msg, QString(), type);
+    const QString title = QStringLiteral("Standart Qt-message");
+    // Debug, info and warning messages are Qt's own diagnostics (the window
+    // system's complaints while a dialog closes among them): the console and
+    // the log get them, the user is not stopped by a box. Critical and fatal
+    // ones still reach the printer.
+    if (qtType == QtCriticalMsg || qtType == QtFatalMsg)
+        h->report(title, msg, QString(), type);
+    else
+        QMessagePrinter().print(title, msg, QString(), type);
     h->writeToLog(ErrorContext(__FILE__, "stdMessageHandler", __LINE__), type, msg, QString());
     t_inQtMessage = false;
 }

@@ -13,6 +13,8 @@
 // processor at creation, the new thread runs the moment the caller blocks.
 // The pin is only for the start: the starter gets its own processors back
 // right after the start, and the new thread as soon as it runs (`release`).
+// Each gets them back only while it still has the pin this class set: a
+// change of processors that someone else made in between is kept.
 //
 //   StartNearCaller near;       // the calling thread is pinned
 //   thread->start();            // the new thread inherits the pin
@@ -32,7 +34,8 @@ public:
 
 private:
 #ifdef __linux__
-    cpu_set_t m_mask;
+    cpu_set_t m_mask; // the starter's processors before the pin
+    cpu_set_t m_pin;  // the one processor of the pin
 #endif
     bool m_pinned = false;
     bool m_callerPinned = false;

@@ -1,12 +1,14 @@
 #include "guiTools/modalboxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -24,12 +26,35 @@ ModalBoxes::Request newRequest(ModalBoxes::Kind kind, QWidget *parent, const QSt
 {
     ModalBoxes::Request r;
     r.kind = kind;
-    r.parent = parent;
+    r.parent = ModalBoxes::owner(parent);
     r.title = title;
     r.text = text;
     return r;
 }
+
+// Shows a box made on the heap for its owner window and waits until it is
+// closed. The box may go away with its owner while it is open; the index of
+// the button pressed among buttons, or -1.
+int execBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
+{
+    QPointer<QMessageBox> guard(box);
+    box->exec();
+    if (!guard)
+        return -1;
+    const int index = buttons.indexOf(box->clickedButton());
+    delete box;
+    return index;
+}
 } // namespace
+
+QWidget *ModalBoxes::owner(QWidget *parent)
+{
+    if (parent || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return parent;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 void ModalBoxes::setHook(const Hook &h)
 {
@@ -43,7 +68,8 @@ void ModalBoxes::warning(QWidget *parent, const QString &title, const QString &t
         hook()(r);
         return;
     }
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner(parent));
+    execBox(box, {box->addButton(QMessageBox::Ok)});
 }
 
 namespace {
@@ -74,14 +100,13 @@ int askButtons(QMessageBox::Icon icon, QWidget *parent, const QString &title, co
         const ModalBoxes::Reply reply = hook()(r);
         return reply.accepted ? buttons.indexOf(reply.item) : -1;
     }
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, ModalBoxes::owner(parent));
     QList<QAbstractButton *> added;
     for (int i = 0; i < buttons.count(); ++i)
-        added.append(box.addButton(buttons.at(i), qtRole(i < roles.count() ? roles.at(i) : ModalBoxes::RejectRole)));
+        added.append(box->addButton(buttons.at(i), qtRole(i < roles.count() ? roles.at(i) : ModalBoxes::RejectRole)));
     if (defaultButton >= 0 && defaultButton < added.count())
-        box.setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
-    box.exec();
-    return added.indexOf(box.clickedButton());
+        box->setDefaultButton(qobject_cast<QPushButton *>(added.at(defaultButton)));
+    return execBox(box, added);
 }
 
 } // namespace
@@ -116,19 +141,24 @@ bool ModalBoxes::getItem(QWidget *parent, const QString &title, const QString &l
         item = reply.item;
     } else {
         // Qt's own chooser falls back to the first entry when the current one
-        // is out of range; here nothing is chosen then.
-        QInputDialog dialog(parent);
-        dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
-        dialog.setComboBoxItems(items);
-        dialog.setComboBoxEditable(false);
+        // is out of range; here nothing is chosen then. The dialog lives on
+        // the heap: its owner window may go while it is open.
+        QPointer<QInputDialog> dialog = new QInputDialog(owner(parent));
+        dialog->setWindowTitle(title);
+        dialog->setLabelText(label);
+        dialog->setComboBoxItems(items);
+        dialog->setComboBoxEditable(false);
         if (current >= 0 && current < items.count())
-            dialog.setTextValue(items.at(current));
-        else if (QComboBox *combo = dialog.findChild<QComboBox *>())
+            dialog->setTextValue(items.at(current));
+        else if (QComboBox *combo = dialog->findChild<QComboBox *>())
             combo->setCurrentIndex(-1);
-        // OK without an entry chosen chooses nothing.
-        ok = dialog.exec() == QDialog::Accepted && items.contains(dialog.textValue());
-        item = dialog.textValue();
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (dialog) {
+            item = dialog->textValue();
+            // OK without an entry chosen chooses nothing.
+            ok = accepted && items.contains(item);
+            delete dialog;
+        }
     }
     if (ok && chosen)
         *chosen = item;
@@ -141,7 +171,10 @@ bool ModalBoxes::yesNo(QWidget *parent, const QString &title, const QString &tex
         Request r = newRequest(YesNo, parent, title, text);
         return hook()(r).accepted;
     }
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    auto *box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, owner(parent));
+    QAbstractButton *yes = box->addButton(QMessageBox::Yes);
+    QAbstractButton *no = box->addButton(QMessageBox::No);
+    return execBox(box, {yes, no}) == 0;
 }
 
 void ModalBoxes::information(QWidget *parent, const QString &title, const QString &text, const QString &iconPath)
@@ -152,11 +185,11 @@ void ModalBoxes::information(QWidget *parent, const QString &title, const QStrin
         hook()(r);
         return;
     }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, owner(parent));
+    QAbstractButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (!iconPath.isEmpty())
-        box.setIconPixmap(QPixmap(iconPath));
-    box.exec();
+        box->setIconPixmap(QPixmap(iconPath));
+    execBox(box, {ok});
 }
 
 bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &label, const QString &text,
@@ -171,7 +204,7 @@ bool ModalBoxes::getText(QWidget *parent, const QString &title, const QString &l
         ok = reply.accepted;
         value = reply.item;
     } else {
-        value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+        value = QInputDialog::getText(owner(parent), title, label, QLineEdit::Normal, text, &ok);
     }
     if (ok && entered)
         *entered = value;
@@ -191,7 +224,7 @@ bool ModalBoxes::getInt(QWidget *parent, const QString &title, const QString &la
         number = reply.item.toInt(&ok);
         ok = ok && reply.accepted && number >= minimum && number <= maximum;
     } else {
-        number = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
+        number = QInputDialog::getInt(owner(parent), title, label, value, minimum, maximum, step, &ok);
     }
     if (ok && entered)
         *entered = number;
@@ -207,7 +240,7 @@ QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QS
         const Reply reply = hook()(r);
         return reply.accepted ? reply.item : QString();
     }
-    return QFileDialog::getOpenFileName(parent, title, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getOpenFileName(owner(parent), title, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QString &dir,
@@ -225,7 +258,7 @@ QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QS
             *selectedFilter = reply.filter;
         return reply.accepted ? reply.item : QString();
     }
-    return QFileDialog::getSaveFileName(parent, title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getSaveFileName(owner(parent), title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
 }
 
 bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)
@@ -233,12 +266,14 @@ bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)
     if (hook()) {
         Request r;
         r.kind = Print;
-        r.parent = parent;
+        r.parent = owner(parent);
         r.printer = printer;
         return hook()(r).accepted;
     }
-    QPrintDialog dlg(printer, parent);
-    return dlg.exec() == QDialog::Accepted;
+    QPointer<QPrintDialog> dlg = new QPrintDialog(printer, owner(parent));
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    delete dlg;
+    return accepted;
 }
 
 QString ModalBoxes::directoryName(QWidget *parent, const QString &title, const QString &dir)
@@ -248,7 +283,7 @@ QString ModalBoxes::directoryName(QWidget *parent, const QString &title, const Q
         const Reply reply = hook()(r);
         return reply.accepted ? reply.item : QString();
     }
-    return QFileDialog::getExistingDirectory(parent, title, dir,
+    return QFileDialog::getExistingDirectory(owner(parent), title, dir,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks
                                                  | QFileDialog::DontUseNativeDialog);
 }

@@ -44,6 +44,13 @@ public:
     // Installs the hook; an empty hook brings the real boxes back.
     static void setHook(const Hook &hook);
 
+    // The window a box belongs to and stays above: parent when one is given,
+    // else the open modal window, else the active window (null when the
+    // program has none). Boxes of every kind, the hook's requests and the
+    // report boxes of the error handler take their parent from here, so that
+    // a click on the main window cannot raise it over an open box.
+    static QWidget *owner(QWidget *parent);
+
     // Warning box with one OK button.
     static void warning(QWidget *parent, const QString &title, const QString &text);
     // Warning box with the given buttons, the first in the accept role, the

@@ -1,7 +1,10 @@
 #include "guiTools/qguimessageprinter.h"
 
+#include "guiTools/modalboxes.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -38,12 +41,16 @@ void QGuiMessagePrinter::print(const QString &title, const QString &text, const 
     }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     {
-        QMessageBox box(iconFor(type), title, text, QMessageBox::Close);
-        box.setDetailedText(details);
-        box.setDefaultButton(QMessageBox::Close);
-        box.setEscapeButton(QMessageBox::Close);
+        // Above the window the report comes from; the box may go away with
+        // that window while it is open.
+        QPointer<QMessageBox> box =
+            new QMessageBox(iconFor(type), title, text, QMessageBox::Close, ModalBoxes::owner(nullptr));
+        box->setDetailedText(details);
+        box->setDefaultButton(QMessageBox::Close);
+        box->setEscapeButton(QMessageBox::Close);
         geh::NestedReportsAllowed allow; // handlers run by the box may report too
-        box.exec();
+        box->exec();
+        delete box;
     }
     QApplication::restoreOverrideCursor();
 }

@@ -6,8 +6,10 @@
 #include "genTools/traces.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QThread>
+#include <QTimer>
 
 InetPort::InetPort(const ConnectOptions &options) : Port(options), sock(new QTcpSocket)
 {
@@ -58,7 +60,7 @@ bool InetPort::open(bool interactive)
     const QString host = m_options.line.hostAddress.trimmed();
     const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
         || QHostAddress(host).isLoopback();
-    const bool connected = sock->waitForConnected(loopback ? 200 : 5000);
+    const bool connected = waitConnected(loopback ? 200 : 5000, interactive);
     if (connected) {
         log()->add(QStringLiteral("соединение установлено"));
     } else {
@@ -70,6 +72,27 @@ bool InetPort::open(bool interactive)
     }
     progress.stop();
     return connected;
+}
+
+bool InetPort::waitConnected(int ms, bool interactive)
+{
+    if (!interactive || QThread::currentThread() != applicationThread()
+        || sock->thread() != QThread::currentThread())
+        return sock->waitForConnected(ms);
+    // User input waits: the progress window is modal, and a click handler
+    // must not start other work while the line is being opened.
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(sock, &QAbstractSocket::stateChanged, &loop, [&loop](QAbstractSocket::SocketState s) {
+        if (s == QAbstractSocket::ConnectedState || s == QAbstractSocket::UnconnectedState)
+            loop.quit();
+    });
+    limit.start(ms);
+    if (sock->state() == QAbstractSocket::HostLookupState || sock->state() == QAbstractSocket::ConnectingState)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return sock->state() == QAbstractSocket::ConnectedState;
 }
 
 void InetPort::close()

@@ -34,6 +34,11 @@ private slots:
 
 private:
     QString target() const;
+    // Waits at most ms for the connection started by open. An interactive
+    // open in the application's thread keeps its events running (the windows
+    // repaint, timers fire); a reconnection before a write, or an open in
+    // another thread, waits blocking. True when connected.
+    bool waitConnected(int ms, bool interactive);
 
     QTcpSocket *sock;
 };

@@ -102,6 +102,15 @@ bool Port::attach(QThread *t, const SerialSettings &s)
     return true;
 }
 
+void Port::passTo(QThread *t)
+{
+    if (!isHeld())
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("isHeld()"));
+    if (thread() != QThread::currentThread())
+        geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral("thread() == QThread::currentThread()"));
+    handOver(t);
+}
+
 void Port::toApplicationThread()
 {
     handOver(applicationThread());

@@ -37,6 +37,9 @@ public:
     virtual bool attach(QThread *t, const SerialSettings &s);
     // Gives the port back; must be called in the thread that holds it.
     virtual void free();
+    // Hands the port, attached to the calling thread, on to thread t, which
+    // then does the exchange and frees it (a query thread once it runs).
+    void passTo(QThread *t);
     // Applies serial settings; lines without framing accept anything.
     virtual bool setup(const SerialSettings &s);
     // Log for frames and exchange texts of this port.

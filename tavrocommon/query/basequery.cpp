@@ -83,28 +83,53 @@ void logToDevice(QDevice *d, const QString &text)
 
 void BaseQuery::log(const QString &text)
 {
-    logToDevice(m_device, text);
+    if (m_port)
+        m_port->log()->add(text);
+    else
+        logToDevice(m_device, text);
 }
 
 void BaseQuery::exec(bool processEvents)
 {
+    // The port is taken for the calling thread first and handed to the query
+    // thread once that runs: a thread that the system refuses to start (too
+    // many threads, no memory for its stack) then leaves nothing held.
     if (!m_device->isDemo()) {
         Port *port = m_device->port();
-        if (!port || !port->attach(this, m_device->serialSettings())) {
+        if (!port || !port->attach(QThread::currentThread(), m_device->serialSettings())) {
             m_result = dev::Failed;
             log(QStringLiteral("Ошибка при вызове moveToThread()"));
             return;
         }
+        m_port = port;
     }
     {
         TraceScope trace("tavrocommon/basequery", __LINE__, "exec");
         StartNearCaller near;
+        QSemaphore go;
         m_near = &near;
+        m_go = &go;
+        start(QThread::InheritPriority);
+        near.restoreCaller();
+        if (!isRunning() && !isFinished()) {
+            m_near = nullptr;
+            m_go = nullptr;
+            m_result = dev::Failed;
+            log(QStringLiteral("Не удалось запустить поток запроса"));
+            if (m_port)
+                m_port->free();
+            m_port = nullptr;
+            m_device->setLastQueryFailed(true);
+            return;
+        }
+        if (m_port)
+            m_port->passTo(this);
         if (processEvents) {
             // The calling thread handles its events as they come and wakes
             // the moment the query thread ends: no polling, no CPU while the
-            // device is silent. finished is connected before the start, so
-            // its quit cannot be missed; the slow timer is only a safety net.
+            // device is silent. The thread is held at its start until the
+            // quit is connected, so it cannot be missed; the slow timer is
+            // only a safety net.
             QEventLoop loop;
             connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
             QTimer guard;
@@ -113,18 +138,17 @@ void BaseQuery::exec(bool processEvents)
                 if (isFinished())
                     loop.quit();
             });
-            start(QThread::InheritPriority);
-            near.restoreCaller();
+            go.release();
             guard.start();
-            if (!isFinished())
-                loop.exec(QEventLoop::AllEvents);
+            loop.exec(QEventLoop::AllEvents);
         } else {
-            start(QThread::InheritPriority);
-            near.restoreCaller();
+            go.release();
         }
         wait();
         m_near = nullptr;
+        m_go = nullptr;
     }
+    m_port = nullptr;
     m_device->setLastQueryFailed(m_result == dev::Failed);
 }
 
@@ -132,6 +156,8 @@ void BaseQuery::run()
 {
     if (m_near)
         m_near->release();
+    if (m_go)
+        m_go->acquire();
     DeviceMessagePrinter printer(m_device);
     m_result = dev::NoResult;
     log(QStringLiteral("<<< %1: %2 (%3) >>>")
@@ -170,10 +196,8 @@ void BaseQuery::run()
                                                   geh::ERROR, QStringLiteral("EXCEPTION CATCHED"),
                                                   QString());
     }
-    if (!m_device->isDemo()) {
-        if (Port *port = m_device->port())
-            port->free();
-    }
+    if (m_port)
+        m_port->free();
     debugOut(QStringLiteral("<<<<<<<<<<<<<<<<<< thread finished........................"));
 }
 
@@ -193,7 +217,7 @@ void BaseQuery::checkCancel()
 
 int BaseQuery::timeout(bool late, bool unlock)
 {
-    return m_device->port()->stats().adaptiveTimeout(late, int(m_kind), unlock);
+    return m_port->stats().adaptiveTimeout(late, int(m_kind), unlock);
 }
 
 QByteArray BaseQuery::buildRequest(const QueryItem &item)
@@ -219,7 +243,7 @@ bool BaseQuery::sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, boo
         const QByteArray request = buildRequest(item);
         if (request.isEmpty())
             return false;
-        Port *port = m_device->port();
+        Port *port = m_port;
         if (firstAttempt)
             port->readAll();
 
@@ -244,11 +268,18 @@ bool BaseQuery::sendDatagram(QueryItem &item, int attemptsLeft, bool unlock, boo
                 // up to that point rather than spinning through its last
                 // millisecond.
                 const qint64 remaining = qBound<qint64>(0, t + 1 - timer.elapsed(), 10);
-                if (!port->waitForReadyRead(int(remaining)) && timer.elapsed() > t) {
-                    log(QStringLiteral("--- Таймаут ---"));
-                    port->stats().addEvent(EvLost, int(timer.elapsed()), request, last);
-                    retry = true;
-                    continue;
+                if (!port->waitForReadyRead(int(remaining))) {
+                    // A line that is gone (the modem lost its carrier, the
+                    // peer closed the connection) brings nothing more, and
+                    // its waits return at once: the attempt ends now instead
+                    // of spinning to its time-out. The next one finds out
+                    // whether the line can still carry a request.
+                    if (!port->isOpen() || timer.elapsed() > t) {
+                        log(QStringLiteral("--- Таймаут ---"));
+                        port->stats().addEvent(EvLost, int(timer.elapsed()), request, last);
+                        retry = true;
+                        continue;
+                    }
                 }
             }
             analyseNow = false;

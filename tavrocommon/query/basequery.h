@@ -4,10 +4,12 @@
 #include "tavrocommon/query/devtypes.h"
 
 #include <QByteArray>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
 #include <QVector>
 
+class Port;
 class QDevice;
 class QueryItem;
 
@@ -68,6 +70,11 @@ protected:
     // the Orvex query supplies its datagram.
     virtual QByteArray buildRequest(const QueryItem &item);
     void log(const QString &text);
+    // The port this query holds from exec to the end of run, null for a
+    // demo device. The device may drop its port meanwhile (disconnected by
+    // the user): the exchange keeps the one it started with, and the line is
+    // closed only after run has given it back.
+    Port *port() const { return m_port; }
 
     QDevice *m_device;
     QueryKind m_kind;
@@ -76,6 +83,9 @@ protected:
     bool *m_exchanged;
     int m_exceptionCode;
     const class StartNearCaller *m_near = nullptr; // set while exec starts the thread
+    Port *m_port = nullptr;
+    // run waits on it until exec has handed the port to the running thread.
+    QSemaphore *m_go = nullptr;
 };
 
 // Appends one line to the log of the device's port (nothing for a demo device).

@@ -44,7 +44,7 @@ int ModbusQuery::maxItemSize() const
     if (isRead() || m_kind == QueryKind::Archive)
         return 24;
     if (!m_device->isDemo()) {
-        Port *port = m_device->port();
+        Port *port = m_port ? m_port : m_device->port();
         // A dial-up modem line: a named remote connection of type CSD.
         if (port && !port->options().line.name.isEmpty()
             && port->options().line.type == CommSettings::Csd)

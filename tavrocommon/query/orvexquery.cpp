@@ -231,7 +231,7 @@ bool OrvexQuery::sendDatagramArc(int attemptsLeft)
     for (; attemptsLeft > 0; --attemptsLeft) {
         m_archiveData.clear();
         const QByteArray request = orvexArchiveRequest(id);
-        Port *port = m_device->port();
+        Port *port = m_port;
         port->readAll();
         if (port->write(request) != request.size()) {
             GEH_SET_LAST_ERROR(QString::fromUtf8("Ошибка при отправке сообщения"), QString());

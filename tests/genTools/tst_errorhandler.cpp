@@ -1,6 +1,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/textencoding.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/stdoutcapture.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -208,33 +209,45 @@ private slots:
         QCOMPARE(rec.last().text, QStringLiteral("second"));
     }
 
+    // Qt's debug, info and warning messages (harmless window-system chatter
+    // among them) go to the log and the console only; critical messages
+    // still reach the printer.
     void qtMessages()
     {
         RecordingPrinter rec;
-        qWarning("disk almost full");
+        StdoutCapture out;
+        qDebug("debug line");
+        qInfo("info line");
+        qWarning("qt.qpa.xcb: X Error: BadWindow, TranslateCoords");
+        const QByteArray console = out.take();
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(console.contains("*** Standart Qt-message *** \r\nqt.qpa.xcb: X Error: BadWindow, TranslateCoords"));
+        QVERIFY(console.contains("debug line"));
+        QVERIFY(console.contains("info line"));
+        qCritical("broken");
         QCOMPARE(rec.count(), 1);
         QCOMPARE(rec.last().title, QStringLiteral("Standart Qt-message"));
-        QCOMPARE(rec.last().text, QStringLiteral("disk almost full"));
-        QCOMPARE(rec.last().type, int(geh::WARNING));
-        qCritical("broken");
+        QCOMPARE(rec.last().text, QStringLiteral("broken"));
         QCOMPARE(rec.last().type, int(geh::ERROR));
         QList<QStringList> recs = records();
-        QCOMPARE(recs.size(), 2);
-        QCOMPARE(recs[0][1], QStringLiteral("WARNING            disk almost full"));
-        QVERIFY(recs[0][0].endsWith(QStringLiteral(", stdMessageHandler(), row ") + recs[0][0].section(' ', -1)));
-        QCOMPARE(recs[1][1], QStringLiteral("ERROR              broken"));
+        QCOMPARE(recs.size(), 4);
+        QCOMPARE(recs[0][1], QStringLiteral("WARNING            debug line"));
+        QCOMPARE(recs[1][1], QStringLiteral("ERROR              info line"));
+        QCOMPARE(recs[2][1], QStringLiteral("WARNING            qt.qpa.xcb: X Error: BadWindow, TranslateCoords"));
+        QVERIFY(recs[2][0].endsWith(QStringLiteral(", stdMessageHandler(), row ") + recs[2][0].section(' ', -1)));
+        QCOMPARE(recs[3][1], QStringLiteral("ERROR              broken"));
 
         // Dropped entirely.
-        qWarning("%s", QString::fromUtf8("flush: BitBlt failed (Неверный дескриптор.)").toUtf8().constData());
+        qCritical("%s", QString::fromUtf8("flush: BitBlt failed (Неверный дескриптор.)").toUtf8().constData());
         // Reaches the console only.
         geh::ErrorHandler::instance()->writeToLog(GEH_CONTEXT, geh::WARNING, QString(), QString());
         GEH_ASSERT(!"flush: BitBlt failed");
-        QCOMPARE(rec.count(), 2);
-        QCOMPARE(records().size(), 4);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(records().size(), 6);
 
         geh::ErrorHandler::instance()->ignoreGeometryWarnings();
         qWarning("Unable to set geometry 10x10");
-        QCOMPARE(rec.count(), 2);
+        QCOMPARE(records().size(), 6);
     }
 
     void defaultPrinterCannotBeRemoved()

@@ -1,10 +1,17 @@
+#include "fixtures/fakemodem.h"
 #include "fixtures/mbsimdevice.h"
+#include "fixtures/mbsimline.h"
 #include "fixtures/portprobe.h"
+#include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/simprofiles.h"
 #include "fixtures/simrig.h"
+#include "fixtures/watchdog.h"
 
 #include "tavrocommon/query/basequery.h"
 #include "tavrocommon/query/devquery.h"
+#include "tavrocommon/link/inetport.h"
+#include "tavrocommon/link/mdmport.h"
 #include "tavrocommon/link/portlog.h"
 #include "tavrocommon/link/portstats.h"
 
@@ -13,6 +20,8 @@
 #include <QtTest>
 
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +43,67 @@ public:
     void clearItems() override {}
 };
 
+// A port of kind P that counts the waits asked of it after its line is gone.
+template <class P>
+class DeadWaitCounter : public P {
+public:
+    using P::P;
+    bool waitForReadyRead(int ms) override
+    {
+        if (!this->isOpen())
+            ++deadWaits;
+        return P::waitForReadyRead(ms);
+    }
+    int deadWaits = 0;
+};
+
+// Process CPU time in ms (all threads).
+qint64 cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000
+           + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// A connected Tavro 210 on port, as the connecter leaves it.
+void useLine(QDevice &d, Port *port, const QString &name)
+{
+    d.setName(name);
+    d.setProtocol(dev::Modbus);
+    d.setSerialSettings(SerialSettings::defaults());
+    d.setAddress(DevAddress(true, 1));
+    d.setDetectedInfo(DevInfo(DevInfo::Tavro, 210, 10, 12, false));
+    d.setPort(port);
+    d.setConnectStatus(QDevice::Connected);
+}
+
+// Runs a read of register 40 on d while lineGone (called after 200 ms)
+// takes the line away; prints the process CPU over the wall time from then
+// to the end of the attempt's time-out (500 ms after its request, when the
+// line has no answer statistics yet), or to the query's end when later.
+int readWhileLineGoes(QDevice &d, const std::function<void()> &lineGone, const char *what)
+{
+    quint16 w = 0;
+    DevQuery q(&d, QueryKind::Read, QStringLiteral("обрыв линии"));
+    q->bind(0, 157, -1, -1, false, &w, 40);
+    QElapsedTimer wall;
+    qint64 cpu0 = 0;
+    QTimer::singleShot(200, [&] {
+        lineGone();
+        cpu0 = cpuMs();
+        wall.start();
+    });
+    q.exec(true);
+    if (wall.isValid() && wall.elapsed() < 300)
+        QThread::msleep(ulong(300 - wall.elapsed()));
+    const qint64 ms = qMax<qint64>(1, wall.elapsed());
+    const qint64 cpu = cpuMs() - cpu0;
+    qInfo("%s: %lld ms CPU in the %lld ms from the loss to the attempt's time-out (%.1f %% of a core)", what, cpu,
+          ms, 100.0 * double(cpu) / double(ms));
+    return q->result();
+}
+
 } // namespace
 
 class TestBaseQuery : public QObject {
@@ -49,6 +119,12 @@ private slots:
     void userDatagram();
     void handlerRunsQueryWhileOneWaits();
     void workerThreadWaitsWithItsEvents();
+    void disconnectWhileWaiting_data();
+    void disconnectWhileWaiting();
+    void threadThatCannotStart_data();
+    void threadThatCannotStart();
+    void carrierLostDuringExchange();
+    void tcpPeerGoneDuringExchange();
 };
 
 void TestBaseQuery::logLinesAndResult()
@@ -249,6 +325,148 @@ void TestBaseQuery::workerThreadWaitsWithItsEvents()
     QVERIFY(ok);
     QCOMPARE(w, quint16(1040));
     QVERIFY(ticks > 0);
+}
+
+void TestBaseQuery::disconnectWhileWaiting_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("result");
+    QTest::newRow("read") << false << int(dev::Cancelled);
+    QTest::newRow("write") << true << int(dev::Done);
+}
+
+// The user disconnects a device while its query waits for a slow answer:
+// the line is closed only after the query has given the port back, a read
+// ends cancelled, a write runs to its end, and the device connects again.
+void TestBaseQuery::disconnectWhileWaiting()
+{
+    QFETCH(bool, write);
+    PortTestDir dir;
+    QVERIFY(dir.enter());
+    dir.holdSettings();
+    RecordingPrinter rec;
+    SimDeviceLine line;
+    QVERIFY(line.isValid());
+    line.speakModbus(supportedSimProfiles().at(3), 17);
+    QScopedPointer<QDevice> d(QDevice::createDevice(ConnectOptions(line.path()), dev::Modbus, DevAddress(true, 17)));
+    d->setName(QStringLiteral("обрыв"));
+    d->setSerialSettings(SerialSettings::withRate(19200));
+    QVERIFY(d->connect(false));
+    // Answers after 1.5 s are within the line's time-out: the unlock word
+    // and the write, or the read, each come back late but in time.
+    for (int i = 0; i < 11; ++i)
+        d->port()->stats().addEvent(PortStats::Ok, 2000, QByteArray(1, char(i)), true);
+    {
+        auto l = line.lock();
+        line.modbus().setDelayRange(1500, 1500);
+        line.modbus().injectNext(MbSimDevice::Delay, 2);
+    }
+    quint16 w = 3;
+    DevQuery q(d.data(), write ? QueryKind::Write : QueryKind::Read, QStringLiteral("обрыв"));
+    q->bind(0, 157, -1, -1, false, &w, 40);
+    QTimer::singleShot(300, [&] { d->disconnect(); });
+    {
+        Watchdog dog(30000, "query of a device disconnected while it waits");
+        q.exec(true);
+    }
+    QTEST(q->result(), "result");
+    QVERIFY(d->isDisconnected());
+    QCOMPARE(rec.conditions(), QStringList());
+    if (write) {
+        auto l = line.lock();
+        QCOMPARE(line.modbus().holding(40), quint16(3));
+    }
+    // The line was closed and can be opened again.
+    QVERIFY(d->connect(false));
+    w = 0;
+    DevQuery again(d.data(), QueryKind::Read, QStringLiteral("снова"));
+    again->bind(0, 157, -1, -1, false, &w, 40);
+    QVERIFY(again.exec(true));
+    d->disconnect();
+}
+
+void TestBaseQuery::threadThatCannotStart_data()
+{
+    QTest::addColumn<bool>("processEvents");
+    QTest::newRow("processing events") << true;
+    QTest::newRow("blocking") << false;
+}
+
+// A query thread that cannot start (a stack the system refuses): exec
+// returns a failure at once and the line is free for the next exchange.
+void TestBaseQuery::threadThatCannotStart()
+{
+    QFETCH(bool, processEvents);
+    RecordingPrinter rec;
+    LoggedRig rig(QStringLiteral("tst_bq_nostart"));
+    quint16 w = 0;
+    {
+        DevQuery q(&rig.dev, QueryKind::Read, QStringLiteral("без потока"));
+        q->bind(0, 157, -1, -1, false, &w, 40);
+        q->setStackSize(1);
+        Watchdog dog(10000, "query whose thread cannot start");
+        QVERIFY(!q.exec(processEvents));
+        QCOMPARE(q->result(), int(dev::Failed));
+    }
+    QVERIFY(rig.dev.lastQueryFailed());
+    QVERIFY(!rig.port.isHeld());
+    QCOMPARE(rig.port.thread(), QThread::currentThread());
+    DevQuery next(&rig.dev, QueryKind::Read, QStringLiteral("следующий"));
+    next->bind(0, 157, -1, -1, false, &w, 40);
+    Watchdog dog(10000, "query after one whose thread could not start");
+    QVERIFY(next.exec(processEvents));
+    QCOMPARE(w, quint16(1040));
+}
+
+// The modem loses its carrier while a read waits for its answer: the query
+// does not spin on the dead line for the rest of the attempt, and fails.
+void TestBaseQuery::carrierLostDuringExchange()
+{
+    PortTestDir dir;
+    QVERIFY(dir.enter());
+    RecordingPrinter rec;
+    FakeModem modem;
+    QVERIFY(modem.isValid());
+    modem.setEcho(false);
+    {
+        auto l = modem.lock();
+        modem.device().setHolding(40, 7);
+        modem.device().injectNext(MbSimDevice::Silence);
+    }
+    DeadWaitCounter<MdmPort> port(modemLine(modem.path(), QStringLiteral("5551234")));
+    QVERIFY(port.open(false));
+    QDevice d;
+    useLine(d, &port, QStringLiteral("модем"));
+    const int result = readWhileLineGoes(d, [&] { modem.dropCarrier(); }, "carrier lost");
+    QCOMPARE(result, int(dev::Failed));
+    QVERIFY2(port.deadWaits <= 1, qPrintable(QString::number(port.deadWaits)));
+    d.setPort(nullptr);
+}
+
+// The TCP peer closes the connection while a read waits: the attempt ends
+// without spinning, and the next one reconnects and gets the answer.
+void TestBaseQuery::tcpPeerGoneDuringExchange()
+{
+    PortTestDir dir;
+    QVERIFY(dir.enter());
+    RecordingPrinter rec;
+    MbSimTcp peer;
+    QVERIFY(peer.isValid());
+    {
+        auto l = peer.lock();
+        peer.device().setHolding(40, 7);
+        peer.device().injectNext(MbSimDevice::Silence);
+    }
+    DeadWaitCounter<InetPort> port(tcpLine(peer.port()));
+    QVERIFY(port.open(false));
+    QDevice d;
+    useLine(d, &port, QStringLiteral("tcp"));
+    const int result = readWhileLineGoes(d, [&] { peer.dropClient(); }, "peer gone");
+    QCOMPARE(result, int(dev::Done));
+    QCOMPARE(peer.acceptedCount(), 2);
+    QVERIFY2(port.deadWaits <= 1, qPrintable(QString::number(port.deadWaits)));
+    port.close();
+    d.setPort(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestBaseQuery)
