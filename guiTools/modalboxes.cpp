@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -196,12 +197,25 @@ QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QS
     return QFileDialog::getOpenFileName(parent, title, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+namespace {
+
+// A file name typed without a suffix gets the default one.
+QString withDefaultSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
 QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                 const QString &filter, QString *selectedFilter)
+                                 const QString &filter, QString *selectedFilter, const QString &defaultSuffix)
 {
     if (hook()) {
         Request r = newRequest(SaveFile, parent, title, dir);
         r.filter = filter;
+        r.defaultSuffix = defaultSuffix;
         if (selectedFilter) {
             r.items = filter.split(QStringLiteral(";;"));
             r.current = r.items.indexOf(*selectedFilter);
@@ -209,9 +223,24 @@ QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QS
         const Reply reply = hook()(r);
         if (selectedFilter && reply.accepted && !reply.filter.isEmpty())
             *selectedFilter = reply.filter;
-        return reply.accepted ? reply.item : QString();
+        return reply.accepted ? withDefaultSuffix(reply.item, defaultSuffix) : QString();
     }
-    return QFileDialog::getSaveFileName(parent, title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, title, dir, filter, selectedFilter,
+                                            QFileDialog::DontUseNativeDialog);
+    // The dialog adds the suffix before it asks whether to replace a file.
+    QFileDialog dlg(parent, title, dir, filter);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(defaultSuffix);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dlg.selectNameFilter(*selectedFilter);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = dlg.selectedNameFilter();
+    return withDefaultSuffix(dlg.selectedFiles().first(), defaultSuffix);
 }
 
 bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)
