@@ -191,6 +191,63 @@ private slots:
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList(QStringLiteral("file")));
     }
 
+    // The archive folder cannot be written: the question names the file and
+    // the reason, and the archive read is saved where the engineer points,
+    // or dropped once the engineer gives it up (a cancelled dialog asks again).
+    void unwritableFolderOffersAnotherPlace_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved elsewhere") << true;
+        QTest::newRow("given up") << false;
+    }
+    void unwritableFolderOffersAnotherPlace()
+    {
+        QFETCH(bool, saved);
+        QTemporaryDir target, second;
+        const QString blocker = target.filePath(QStringLiteral("file"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TempSettings::store(QStringLiteral("Archive/Dir"), blocker);
+        RecordingPrinter rec;
+        ModalRecorder boxes;
+        boxes.choose(QStringLiteral("Да"));
+        if (saved) {
+            boxes.choose(second.filePath(QStringLiteral("kept")));
+        } else {
+            boxes.cancel();
+            boxes.no();
+        }
+        auto d = demo(kWithArchive, QStringLiteral("Котельная"));
+        ArchivePage page(d.get(), nullptr);
+        page.show();
+        page.read();
+
+        const ModalBoxes::Request &asked = boxes.requests.first();
+        QCOMPARE(asked.kind, ModalBoxes::Question);
+        QCOMPARE(asked.items, QStringList({QStringLiteral("Да"), QStringLiteral("Нет")}));
+        QVERIFY2(asked.text.contains(QStringLiteral("\"%1/Котельная_").arg(blocker)), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QStringLiteral(".tarc2\":\n")), qPrintable(asked.text)); // and why
+        QCOMPARE(boxes.requests.at(1).kind, ModalBoxes::SaveFile);
+        QCOMPARE(boxes.requests.at(1).defaultSuffix, QStringLiteral("tarc2"));
+        if (saved) {
+            QCOMPARE(boxes.requests.count(), 2);
+            QCOMPARE(page.fileName(), second.filePath(QStringLiteral("kept.tarc2")));
+            StateLog log(StateLog::Archive);
+            QVERIFY(log.loadFromFile(page.fileName()));
+            QCOMPARE(log.dataLength(), StateLog::DemoArchiveCount);
+            QVERIFY(page.openBar()->isVisible());
+            QVERIFY(page.resultText()->text().startsWith(QStringLiteral("Операция успешно выполнена.")));
+        } else {
+            QCOMPARE(boxes.requests.count(), 3);
+            QCOMPARE(boxes.requests.at(2).text, asked.text);
+            QVERIFY(page.fileName().isEmpty());
+            QCOMPARE(page.resultText()->text(), QStringLiteral("Сбой при чтении архива"));
+            QVERIFY(!page.openBar()->isVisible());
+            QVERIFY(QDir(second.path()).isEmpty());
+        }
+    }
+
     void browse()
     {
         TempSettings::store(QStringLiteral("Archive/Dir"), QStringLiteral("/srv/old"));
