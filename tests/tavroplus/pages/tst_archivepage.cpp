@@ -16,10 +16,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -223,6 +226,7 @@ private slots:
         page.show();
         page.read();
 
+        QVERIFY(boxes.requests.count() >= 2);
         const ModalBoxes::Request &asked = boxes.requests.first();
         QCOMPARE(asked.kind, ModalBoxes::Question);
         QCOMPARE(asked.items, QStringList({QStringLiteral("Да"), QStringLiteral("Нет")}));
@@ -246,6 +250,39 @@ private slots:
             QVERIFY(!page.openBar()->isVisible());
             QVERIFY(QDir(second.path()).isEmpty());
         }
+    }
+
+    // The real question with a long path and the reason, for a person to
+    // look at; "Нет" gives the archive up.
+    void unwritableFolderQuestionScreenshot()
+    {
+        QTemporaryDir target;
+        const QString blocker = target.filePath(QStringLiteral("не каталог, а файл"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TempSettings::store(QStringLiteral("Archive/Dir"), blocker);
+        RecordingPrinter rec;
+        auto d = demo(kWithArchive, QStringLiteral("Котельная на Садовой, корпус 2"));
+        ArchivePage page(d.get(), nullptr);
+        page.show();
+        bool shot = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shot = saveScreenshot(box, QStringLiteral("tavroplus_archive_unwritable"));
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("Нет"))
+                    b->click();
+        });
+        answer.start();
+        page.read();
+        answer.stop();
+        QVERIFY(shot);
+        QVERIFY(page.fileName().isEmpty());
     }
 
     void browse()
