@@ -33,11 +33,20 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the X server, Qt's D-Bus connection keeps a read buffer for the life
+// of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace {
 
+#ifdef TAVRO_HAVE_XCB
 pid_t g_xvfb = 0;
 
-#ifdef TAVRO_HAVE_XCB
 quint32 atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr);
@@ -165,8 +174,10 @@ private slots:
 int main(int argc, char *argv[])
 {
 #ifdef TAVRO_HAVE_XCB
-    if (startXvfb())
+    if (startXvfb()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_XCB_GL_INTEGRATION", "none"); // no GL driver: nothing here draws with it
+    }
 #endif
     int rc = 0;
     {
