@@ -29,6 +29,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -88,7 +90,13 @@ bool startXvfb()
         return false;
     g_xvfb = fork();
     if (g_xvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with the test, however it ends
         close(fds[0]);
+        // Holds none of the test's output pipes, which its runner waits on.
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
         const QByteArray fd = QByteArray::number(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0", "1366x768x24",
                static_cast<char *>(nullptr));
