@@ -97,10 +97,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &MainWindow::onDevContextMenu);
 
-    // The close button pressed while a device operation's progress window is
-    // shown reaches closeEvent too.
-    new CloseRequestFilter(this);
-
     createMenus();
     createToolBars();
     statusBar()->showMessage(QString::fromUtf8("Готово"));
@@ -123,6 +119,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     } else {
         onAdd();
     }
+    // From here on the close button pressed while a device operation's
+    // progress window is shown reaches closeEvent too. (Not during the
+    // start-up connect above: main() shows the window once more after it.)
+    new CloseRequestFilter(this);
 }
 
 MainWindow::~MainWindow()
