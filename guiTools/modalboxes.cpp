@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -243,12 +244,25 @@ QString ModalBoxes::openFileName(QWidget *parent, const QString &title, const QS
     return QFileDialog::getOpenFileName(owner(parent), title, dir, filter, nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+namespace {
+
+// A file name typed without a suffix gets the default one.
+QString withDefaultSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
 QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                 const QString &filter, QString *selectedFilter)
+                                 const QString &filter, QString *selectedFilter, const QString &defaultSuffix)
 {
     if (hook()) {
         Request r = newRequest(SaveFile, parent, title, dir);
         r.filter = filter;
+        r.defaultSuffix = defaultSuffix;
         if (selectedFilter) {
             r.items = filter.split(QStringLiteral(";;"));
             r.current = r.items.indexOf(*selectedFilter);
@@ -256,9 +270,31 @@ QString ModalBoxes::saveFileName(QWidget *parent, const QString &title, const QS
         const Reply reply = hook()(r);
         if (selectedFilter && reply.accepted && !reply.filter.isEmpty())
             *selectedFilter = reply.filter;
-        return reply.accepted ? reply.item : QString();
+        return reply.accepted ? withDefaultSuffix(reply.item, defaultSuffix) : QString();
     }
-    return QFileDialog::getSaveFileName(owner(parent), title, dir, filter, selectedFilter, QFileDialog::DontUseNativeDialog);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(owner(parent), title, dir, filter, selectedFilter,
+                                            QFileDialog::DontUseNativeDialog);
+    // The dialog adds the suffix before it asks whether to replace a file.
+    // It lives on the heap: its owner window may go while it is open.
+    QPointer<QFileDialog> dlg = new QFileDialog(owner(parent), title, dir, filter);
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setAcceptMode(QFileDialog::AcceptSave);
+    dlg->setFileMode(QFileDialog::AnyFile);
+    dlg->setDefaultSuffix(defaultSuffix);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dlg->selectNameFilter(*selectedFilter);
+    const bool accepted = dlg->exec() == QDialog::Accepted;
+    if (!dlg)
+        return QString();
+    QString chosen;
+    if (accepted && !dlg->selectedFiles().isEmpty()) {
+        if (selectedFilter)
+            *selectedFilter = dlg->selectedNameFilter();
+        chosen = withDefaultSuffix(dlg->selectedFiles().first(), defaultSuffix);
+    }
+    delete dlg;
+    return chosen;
 }
 
 bool ModalBoxes::printDialog(QWidget *parent, QPrinter *printer)

@@ -31,6 +31,7 @@ public:
         QString iconPath;  // information box: its picture, empty for the standard one
         QString filter;    // file dialog: the name filters ";;"-separated; text: the start path
         QPrinter *printer = nullptr; // print dialog: the printer it sets up
+        QString defaultSuffix;       // save dialog: added to a name typed without a suffix
     };
 
     struct Reply {
@@ -85,10 +86,13 @@ public:
                        int maximum, int step, int *entered);
     // File dialogs; the chosen path, empty when cancelled. *selectedFilter,
     // when given, holds the preselected filter and receives the chosen one.
+    // A default suffix (without the dot) is added to a file name typed
+    // without any, as the dialog does; a hook's answer gets it the same way.
     static QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                                 const QString &filter);
     static QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                const QString &filter, QString *selectedFilter = nullptr);
+                                const QString &filter, QString *selectedFilter = nullptr,
+                                const QString &defaultSuffix = QString());
     // Directory dialog (directories only, symbolic links not resolved); the
     // chosen directory, empty when cancelled.
     static QString directoryName(QWidget *parent, const QString &title, const QString &dir);

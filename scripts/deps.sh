@@ -3,10 +3,10 @@
 # Packages already present are skipped; nothing is fetched when all are there.
 set -euo pipefail
 PKGS=(cmake make g++ pkg-config
-      qtbase5-dev libqt5serialport5-dev libqcustomplot-dev
+      qtbase5-dev libqt5serialport5-dev libqcustomplot-dev libxcb1-dev
       fonts-dejavu-core qttranslations5-l10n)
 if [ "${1:-}" = "--test" ]; then
-  PKGS+=(libmodbus-dev clang libclang-rt-dev socat tzdata)
+  PKGS+=(libmodbus-dev clang libclang-rt-dev socat tzdata xvfb)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

@@ -27,7 +27,17 @@ if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   esac
 fi
 
-# Data folders (./logs, ./state, ...) are relative to the working directory;
-# settings and connections live beside the executable.
-cd "$root/build/bin"
-exec ./tavroplus "$@"
+# The device list, logs, archives and parameter history are kept relative to
+# the working directory: the configurator runs in a data folder of its own,
+# outside the source and build trees, so that a clean rebuild keeps them.
+# Settings and connection files live beside the executable (build/bin).
+data="${TAVRO_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tavro}"
+mkdir -p "$data"
+# A script file named relative to the caller's folder is found from the data folder too.
+args=()
+for a in "$@"; do
+  if [ -e "$a" ]; then args+=("$(realpath "$a")"); else args+=("$a"); fi
+done
+echo "tavroplus: data folder $data" >&2
+cd "$data"
+exec "$root/build/bin/tavroplus" "${args[@]+"${args[@]}"}"

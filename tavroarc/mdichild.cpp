@@ -391,10 +391,42 @@ bool MdiChild::writeFile(const QString &path)
     return ok;
 }
 
+namespace {
+
+// A name that the program changed after the dialog (a suffix added or
+// replaced) may hit a file the dialog did not ask about: asked here.
+bool mayWrite(QWidget *parent, const QString &chosen, const QString &path)
+{
+    if (path == chosen || !QFileInfo::exists(path))
+        return true;
+    return ModalBoxes::question(parent, MdiChild::tr("Сохранить как"),
+                                MdiChild::tr("Файл \"%1\" уже существует. Заменить его?").arg(path),
+                                {MdiChild::tr("Да"), MdiChild::tr("Нет")}, 1) == 0;
+}
+
+// Suffixes of image formats: a name carrying one of them gets the suffix of
+// the format written instead.
+bool isImageSuffix(const QString &suffix)
+{
+    static const QStringList known{"bmp", "png", "jpg", "jpeg", "gif", "tif", "tiff", "ico",
+                                   "ppm", "pgm", "pbm", "xbm", "xpm", "webp", "svg"};
+    return known.contains(suffix.toLower());
+}
+
+} // namespace
+
 bool MdiChild::saveAs()
 {
-    const QString path = ModalBoxes::saveFileName(this, tr("Сохранить как"), m_curFile, fileFilter());
-    if (path.isEmpty())
+    const QString chosen = ModalBoxes::saveFileName(this, tr("Сохранить как"), m_curFile, fileFilter(), nullptr,
+                                                    fileExtension());
+    if (chosen.isEmpty())
+        return false;
+    // The open dialog lists archives by their suffix: a name that ends
+    // otherwise ("Котельная_2024.03") gets it too.
+    QString path = chosen;
+    if (QFileInfo(path).suffix().compare(fileExtension(), Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + fileExtension();
+    if (!mayWrite(this, chosen, path))
         return false;
     return writeFile(path);
 }
@@ -486,10 +518,20 @@ bool MdiChild::saveAsImage()
                                             pngFilter + QStringLiteral(";;") + bmpFilter, &chosenFilter);
     if (path.isEmpty())
         return false;
-    // The type follows the chosen filter; a name without a suffix gets its one.
+    // The type follows the chosen filter, and the name follows the type: a
+    // name without a suffix gets the filter's one, another image format's
+    // suffix is replaced by it.
     const bool png = chosenFilter != bmpFilter;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += png ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    const QString wanted = png ? QStringLiteral("png") : QStringLiteral("bmp");
+    const QString chosen = path;
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(wanted, Qt::CaseInsensitive) != 0) {
+        if (isImageSuffix(suffix))
+            path.chop(suffix.size() + 1);
+        path += QLatin1Char('.') + wanted;
+    }
+    if (!mayWrite(this, chosen, path))
+        return false;
     const bool ok = png ? m_plot->savePng(path, 1024, 768, 1.0) : m_plot->saveBmp(path, 1024, 768, 1.0);
     if (!ok)
         ModalBoxes::warning(this, tr("Сохранить как изображение"),

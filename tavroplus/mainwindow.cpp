@@ -2,6 +2,7 @@
 
 #include "tavroplus/actionscloud.h"
 #include "tavroplus/app.h"
+#include "tavroplus/closerequestfilter.h"
 #include "tavroplus/connecttester.h"
 #include "tavroplus/groupoperationdlg.h"
 #include "tavroplus/newdevicedialog.h"
@@ -117,6 +118,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     } else {
         onAdd();
     }
+    // From here on the close button pressed while a device operation's
+    // progress window is shown reaches closeEvent too. (Not during the
+    // start-up connect above: main() shows the window once more after it.)
+    new CloseRequestFilter(this);
 }
 
 MainWindow::~MainWindow()
@@ -329,7 +334,15 @@ void MainWindow::onAdd()
 
 void MainWindow::onRemove()
 {
-    if (!currentDevice())
+    QDevice *d = currentDevice();
+    if (!d)
+        return;
+    // One key (Del, wherever the focus is) would take a configured device
+    // out of the list: asked first, "Нет" being the default answer.
+    const int answer = ModalBoxes::question(this, QString::fromUtf8("Подтверждение"),
+                                            QString::fromUtf8("Удалить устройство \"%1\"?").arg(d->name()),
+                                            {QString::fromUtf8("Да"), QString::fromUtf8("Нет")}, 1);
+    if (answer != 0 || currentDevice() != d)
         return;
     WarningWidget::get()->setDevice(nullptr);
     m_view->startRemoval();
@@ -364,6 +377,7 @@ void MainWindow::edit()
     if (!ModalBoxes::getText(this, QString::fromUtf8("Устройство"), QString::fromUtf8("Наименование:"), d->name(),
                              &name))
         return;
+    name = name.trimmed(); // a name of blanks only is an empty one
     if (name.isEmpty() || name == d->name())
         return;
     // Two devices of one name cannot be told apart in the list and the files
@@ -448,6 +462,9 @@ void MainWindow::closeHandler()
 {
     GEH_TRACE_SCOPE();
     GEH_ASSERT(m_closingTask.isActive());
+    // A device that was still connecting when the close was asked for is
+    // disconnected as soon as its connect has ended.
+    m_view->disconnectAll();
     if (!allDisconnected())
         return;
     m_closingTask.stop();

@@ -499,6 +499,9 @@ void DevConnectDlg::onOk()
 {
     const bool demo = m_demo->currentData().toInt() != 0;
     if (m_name) {
+        // Blanks around a name are no part of it; a name of blanks only is
+        // refused as an empty one.
+        m_name->setValue(m_name->value().trimmed());
         if (!m_name->checkValue())
             return;
         for (const QString &n : *m_names) {

@@ -61,7 +61,8 @@ bool restoreDeviceList(QList<QDevice *> &devices)
     qint32 n = 0;
     s >> n;
     bool dropped = false;
-    for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+    qint32 record = 0; // the record being read, counted from 0
+    for (; record < n && s.status() == QDataStream::Ok; ++record) {
         QDevice *d = new QDevice;
         s >> *d;
         if (s.status() != QDataStream::Ok) {
@@ -83,7 +84,7 @@ bool restoreDeviceList(QList<QDevice *> &devices)
         g_incomplete.storeRelease(1);
         const QString details = file.error() != QFileDevice::NoError ? file.errorString()
                                                                       : QStringLiteral("Запись %1 из %2 прочитана не полностью")
-                                                                            .arg(devices.count() + 1)
+                                                                            .arg(record + 1)
                                                                             .arg(n);
         GEH_SET_LAST_ERROR(QStringLiteral("Не удается восстановить список устройств: неверный формат файла %1").arg(fileName),
                            details);

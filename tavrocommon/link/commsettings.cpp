@@ -120,13 +120,15 @@ bool CommSettings::loadFromFile(const QString &path)
     name = textValue(ini, QStringLiteral("Name"));
     if (type == Tcp) {
         hostAddress = textValue(ini, QStringLiteral("HostAddress"));
+        // The port is kept in 16 bits. A value outside 1..65535 written by
+        // hand does not cost the devices their line: it is used as read and
+        // noted in the application log.
         const QString portText = ini.value(QStringLiteral("Main/TcpPort"), 0).toString();
-        const int port = portText.toInt(&ok);
-        if (!ok || port < 1 || port > 65535) {
-            showError(readError(path), QString::fromUtf8("Неверный номер TCP-порта: %1").arg(portText));
-            return false;
-        }
-        tcpPort = quint16(port);
+        const qlonglong port = portText.trimmed().toLongLong(&ok);
+        tcpPort = quint16(ok ? port : 0);
+        if (!ok || port < 1 || port > 65535)
+            GEH_WARNING(QString::fromUtf8("Неверный номер TCP-порта в файле соединения %1").arg(path),
+                        QString::fromUtf8("Main/TcpPort=%1, используется порт %2").arg(portText).arg(tcpPort));
     } else {
         number = textValue(ini, QStringLiteral("Number"));
         initStr = textValue(ini, QStringLiteral("InitStr"));
@@ -188,7 +190,7 @@ QList<CommSettings> CommSettings::loadAll()
 
 QDataStream &operator<<(QDataStream &s, const CommSettings &v)
 {
-    return s << v.fileName(false) << v.number << v.serial;
+    return s << (v.unresolved.isEmpty() ? v.fileName(false) : v.unresolved) << v.number << v.serial;
 }
 
 QDataStream &operator>>(QDataStream &s, CommSettings &v)
@@ -205,6 +207,7 @@ QDataStream &operator>>(QDataStream &s, CommSettings &v)
         }
     }
     v.type = CommSettings::None;
+    v.unresolved = ref;
     if (ref.contains(QStringLiteral(".mdm")))
         showError(QString::fromUtf8("Не удалось загрузить соединение из файла \"%1\"").arg(ref));
     else

@@ -22,6 +22,10 @@ public:
     quint16 tcpPort = 0;
     qint32 type = None;
     SerialSettings serial; // framing of the modem's serial line (CSD)
+    // A device-list reference that matched no connection file when it was
+    // read (the file missing for a while). It is written back unchanged, so
+    // that the device finds its line again once the file is back.
+    QString unresolved;
 
     QString description() const;
     // Host, separator and TCP port: "host:502" or "host-502".

@@ -14,12 +14,14 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -120,12 +122,40 @@ void ArchivePage::read()
                                  .arg(dirWithSeparator(), safeFileName(device()->name()),
                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm")),
                                       QStringLiteral("tarc2"));
-        if (log.saveToFile(name))
-            m_fileName = name;
+        m_fileName = saveRead(log, name);
     }
     m_readDone = true;
     m_reading = false;
     updateControls();
+}
+
+QString ArchivePage::saveRead(const StateLog &log, const QString &path)
+{
+    QString target = path;
+    for (;;) {
+        // Why the file cannot be made, asked before the archive is written.
+        QString reason;
+        {
+            QSaveFile probe(target);
+            if (!probe.open(QIODevice::WriteOnly))
+                reason = probe.errorString();
+        }
+        if (reason.isEmpty() && log.saveToFile(target))
+            return target;
+        // A read of many minutes is not thrown away for a folder that cannot
+        // be written: another place is offered until the engineer gives up.
+        QString text = tr("Считанный архив не удалось записать в файл\n\"%1\"").arg(QDir::toNativeSeparators(target));
+        if (!reason.isEmpty())
+            text += QStringLiteral(":\n") + reason;
+        text += tr("\n\nСохранить его в другом месте? Иначе считанный архив будет потерян.");
+        if (ModalBoxes::question(this, tr("Архив"), text, {tr("Да"), tr("Нет")}, 0) != 0)
+            return QString();
+        const QString chosen = ModalBoxes::saveFileName(this, tr("Сохранить архив"),
+                                                        QDir::home().filePath(QFileInfo(target).fileName()),
+                                                        tr("Архивы (*.tarc2)"), nullptr, QStringLiteral("tarc2"));
+        if (!chosen.isEmpty())
+            target = chosen;
+    }
 }
 
 void ArchivePage::updateControls()

@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QSmartLineEdit;
 class QToolBar;
+class StateLog;
 
 // The "Архив" page: reads the device's archive, saves it as an archive file
 // in the chosen directory and opens that file in the archive viewer.
@@ -48,6 +49,11 @@ public slots:
     void open();
 
 private:
+    // Writes the archive just read to path; when that cannot be written,
+    // says which file and why and offers another place. The file written,
+    // empty when the engineer gave the archive up.
+    QString saveRead(const StateLog &log, const QString &path);
+
     bool m_reading = false;
     bool m_readDone = false;
     QString m_fileName;

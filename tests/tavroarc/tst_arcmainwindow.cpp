@@ -318,6 +318,68 @@ private slots:
         QCOMPARE(ticker->dateTimeFormat(), QStringLiteral("h:mm\nd MMM"));
     }
 
+    // "Сохранить как": typed name -> the file written, an archive the open
+    // dialog lists by its suffix.
+    void saveAsNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "arch" << "arch.tarc2";
+        QTest::newRow("with suffix") << "arch.tarc2" << "arch.tarc2";
+        QTest::newRow("suffix in capitals") << "arch.TARC2" << "arch.TARC2";
+        QTest::newRow("dotted date") << QString::fromUtf8("Котельная_2024.03") << QString::fromUtf8("Котельная_2024.03.tarc2");
+    }
+    void saveAsNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        const QString file = m_dir.filePath(QStringLiteral("named.tarc2"));
+        QVERIFY(writeArchive(file, 50, 300));
+        QTemporaryDir out;
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        boxes.choose(out.filePath(typed));
+        QVERIFY(w.currentChild()->saveAs());
+        QCOMPARE(boxes.requests.last().defaultSuffix, QStringLiteral("tarc2"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(w.currentChild()->currentFile(), QFileInfo(out.filePath(written)).canonicalFilePath());
+        QFile f(out.filePath(written));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        StateLog back(StateLog::Archive);
+        QVERIFY(back.loadFromFile(f.fileName()));
+        QCOMPARE(back.dataLength(), 50);
+    }
+
+    // A name the program completed after the dialog does not replace a file
+    // the dialog did not ask about: asked first, "Нет" keeps it.
+    void completedNameAsksBeforeReplacing()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("keepme.tarc2"));
+        QVERIFY(writeArchive(file, 50, 300));
+        QTemporaryDir out;
+        const QString other = out.filePath(QStringLiteral("a.2024.tarc2"));
+        QVERIFY(QFile::copy(file, other));
+        const QByteArray before = [&] { QFile f(other); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        ModalRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.openFile(file);
+        boxes.choose(out.filePath(QStringLiteral("a.2024")));
+        boxes.no();
+        QVERIFY(!w.currentChild()->saveAs());
+        QCOMPARE(boxes.requests.last().kind, ModalBoxes::Question);
+        QCOMPARE(boxes.requests.last().current, 1);
+        QCOMPARE(boxes.lastText(), QString::fromUtf8("Файл \"%1\" уже существует. Заменить его?").arg(other));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("a.2024"))));
+    }
+
+    // Export: typed name x chosen filter -> the file written and its first
+    // bytes; name and content always agree.
     void exportFollowsTheChosenFilter_data()
     {
         QTest::addColumn<QString>("name");
@@ -327,9 +389,13 @@ private slots:
         const QByteArray png("\x89PNG", 4), bmp("BM");
         QTest::newRow("png") << "a.png" << 0 << "a.png" << png;
         QTest::newRow("bmp") << "b.bmp" << 1 << "b.bmp" << bmp;
-        QTest::newRow("jpg name, PNG filter") << "c.jpg" << 0 << "c.jpg" << png;
+        QTest::newRow("capitals kept") << "A.PNG" << 0 << "A.PNG" << png;
+        QTest::newRow("jpg name, PNG filter") << "c.jpg" << 0 << "c.png" << png;
+        QTest::newRow("bmp name, PNG filter") << "chart.bmp" << 0 << "chart.png" << png;
+        QTest::newRow("png name, BMP filter") << "graph.png" << 1 << "graph.bmp" << bmp;
         QTest::newRow("no suffix, BMP filter") << "d" << 1 << "d.bmp" << bmp;
         QTest::newRow("no suffix, PNG filter") << "e" << 0 << "e.png" << png;
+        QTest::newRow("other suffix kept") << "f.2024" << 0 << "f.2024.png" << png;
     }
     void exportFollowsTheChosenFilter()
     {
@@ -351,6 +417,8 @@ private slots:
         boxes.replies << r;
         QVERIFY(w.currentChild()->saveAsImage());
         QCOMPARE(boxes.requests.first().text, QFileInfo(file).canonicalFilePath().chopped(6));
+        if (written != name)
+            QVERIFY(!QFile::exists(m_dir.filePath(name)));
         QFile out(m_dir.filePath(written));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.read(magic.size()), magic);

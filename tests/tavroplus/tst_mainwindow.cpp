@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTextCodec>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -326,6 +327,13 @@ private slots:
         rec.cancel();
         w->edit();
         QCOMPARE(w->deviceView()->currentDevice()->name(), QString::fromUtf8("Котельная"));
+        // Blanks around a name are dropped; blanks alone are no name.
+        rec.choose(QString::fromUtf8("   "));
+        w->edit();
+        QCOMPARE(w->deviceView()->currentDevice()->name(), QString::fromUtf8("Котельная"));
+        rec.choose(QString::fromUtf8("  Насосная "));
+        w->edit();
+        QCOMPARE(w->deviceView()->currentDevice()->name(), QString::fromUtf8("Насосная"));
         closeAndDelete(w);
     }
 
@@ -339,6 +347,7 @@ private slots:
         QDeviceView *view = w->deviceView();
         view->setCurrentRow(1);
         QDevice *next = view->deviceAt(2);
+        rec.choose(QString::fromUtf8("Да"));
         w->onRemove();
         QVERIFY(view->isRemoving());
         QCOMPARE(progressText(), QString::fromUtf8("Удаление устройства"));
@@ -349,12 +358,85 @@ private slots:
         QCOMPARE(w->dataArea()->device(), next);
         QCOMPARE(savedNames(), QStringList({QString::fromUtf8("Устройство #1"), QString::fromUtf8("Устройство #3")}));
         // The last row removed: the new last row is current.
+        rec.choose(QString::fromUtf8("Да"));
         w->onRemove();
         QTRY_VERIFY(!view->isRemoving());
         QCOMPARE(view->currentRow(), 0);
         QCOMPARE(progressText(), QString());
         QCOMPARE(m_printer->asserts(), 0);
         closeAndDelete(w);
+    }
+
+    // Del, wherever the focus is, and the remove button ask first; "Нет" (the
+    // default) keeps the device and the list file as they were.
+    void removeAsksFirst()
+    {
+        makeList({tavro210(), tavro110()});
+        ModalRecorder rec;
+        auto w = start(rec, false);
+        QFile list(deviceListFileName());
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray before = list.readAll();
+        list.close();
+        QDeviceView *view = w->deviceView();
+        view->setCurrentRow(1);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const int asked = rec.requests.count();
+        rec.no();
+        QTest::keyClick(w->dataArea(), Qt::Key_Delete); // away from the list, on the pages
+        QCOMPARE(rec.requests.count(), asked + 1);
+        const ModalBoxes::Request q = rec.requests.last();
+        QCOMPARE(q.kind, ModalBoxes::Question);
+        QCOMPARE(q.text, QString::fromUtf8("Удалить устройство \"Устройство #2\"?"));
+        QCOMPARE(q.items, QStringList({QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
+        QCOMPARE(q.current, 1);
+        QTest::qWait(20);
+        QCOMPARE(view->count(), 2);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(list.readAll(), before);
+        list.close();
+
+        rec.choose(QString::fromUtf8("Да"));
+        ActionsCloud::instance()->action(ActionsCloud::Remove)->trigger(); // the button
+        QTRY_COMPARE(view->count(), 1);
+        QCOMPARE(savedNames(), QStringList{QString::fromUtf8("Устройство #1")});
+        closeAndDelete(w);
+    }
+
+    // The close asked for while a device is connecting is honoured: the
+    // closing task starts at once and the window closes by itself once the
+    // connect has ended and the device is disconnected again.
+    void closeWhileConnecting()
+    {
+        MbSimBus bus;
+        QVERIFY(bus.isValid());
+        bus.addDevice(1, 210, 10, 12).setReplyDelay(150);
+        {
+            QList<QDevice *> devices{QDevice::createDevice(ConnectOptions(bus.path()), dev::Modbus, DevAddress(true, 1))};
+            devices.first()->setSerialSettings(SerialSettings::withRate(19200));
+            QVERIFY(saveDeviceList(devices));
+            qDeleteAll(devices);
+        }
+        ModalRecorder rec;
+        auto w = start(rec, false);
+        QDevice *d = w->deviceView()->deviceAt(0);
+        bool accepted = true, closing = false;
+        int state = -1;
+        QTimer::singleShot(50, w.get(), [&] {
+            state = d->connectStatus();
+            accepted = w->close();
+            closing = w->isClosing();
+        });
+        w->onConnect();
+        QCOMPARE(state, int(QDevice::Connecting));
+        QVERIFY(!accepted);
+        QVERIFY(closing);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        QVERIFY(w->allDisconnected());
+        QVERIFY(!w->isClosing());
+        QCOMPARE(m_printer->asserts(), 0);
+        w.reset();
     }
 
     // Two simulated devices on one line and one silent line: connect-all

@@ -112,6 +112,7 @@ private slots:
 
         // Removing the heating device in the standard view empties the table.
         w->deviceView()->setCurrentRow(0);
+        rec.choose(QString::fromUtf8("Да"));
         w->onRemove();
         QTRY_COMPARE(w->deviceView()->count(), 1);
         QCOMPARE(view->shownDevices().count(), 0);

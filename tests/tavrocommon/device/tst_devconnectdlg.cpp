@@ -303,6 +303,37 @@ private slots:
         QVERIFY(!unnamed->findChild<QSmartLineEdit *>(QStringLiteral("m_name")));
     }
 
+    // Blanks around a typed name are dropped before it is checked: blanks
+    // alone are an empty name, and a padded copy of a listed name is that name.
+    void nameIsTrimmed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::newRow("blanks only") << "   \t " << QStringLiteral("Необходимо заполнить поле");
+        QTest::newRow("padded listed name")
+            << "  котельная " << QStringLiteral("Устройство с таким наименованием уже есть в списке");
+        QTest::newRow("padded new name") << "  Насосная 2 " << QString();
+    }
+    void nameIsTrimmed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        ModalRecorder boxes;
+        const QStringList names{QStringLiteral("Котельная")};
+        Dlg dlg(&names, typed);
+        dlg.setPath(kPty);
+        dlg->onOk();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dlg->result(), int(QDialog::Rejected));
+            QCOMPARE(boxes.lastText(), refusal);
+            QVERIFY(!stored("Connect/Port").isValid());
+            return;
+        }
+        QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        std::unique_ptr<QDevice> dev(dlg->device());
+        QCOMPARE(dev->name(), QStringLiteral("Насосная 2"));
+    }
+
     // Remote lines: newest-loaded first below the direct line; a TCP line
     // hides port and speed, a CSD line keeps the port (the modem's).
     void remoteLines()

@@ -366,6 +366,83 @@ private slots:
         clearList(devices);
     }
 
+    // The details of a broken list count the records read, also those of
+    // devices that were dropped on the way.
+    void brokenRecordCountsEveryRecord()
+    {
+        RecordingPrinter rec;
+        QList<HandRecord> records = handRecords();
+        HandRecord lost = records.at(1);
+        lost.port.clear(); // no line at all: dropped
+        records.prepend(lost);
+        QByteArray bytes = handList(2, records);
+        bytes.chop(10);
+        writeBytes(deviceListFileName(), bytes);
+        QList<QDevice *> devices;
+        QVERIFY(!restoreDeviceList(devices));
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(rec.last().details, QStringLiteral("Запись 3 из 3 прочитана не полностью"));
+        clearList(devices);
+    }
+
+    // Connection files as an engineer meets them cost no device: a TCP port
+    // written by hand beyond 16 bits is kept in 16 bits and logged, and a
+    // file missing for a while keeps its name in the list, so that the
+    // device finds its line again once the file is back.
+    void devicesKeepTheirConnectionFiles()
+    {
+        RecordingPrinter rec;
+        const QString dir = CommSettings::connectionsDir();
+        writeBytes(dir + "odd.mdm", "[Main]\r\nType=2\r\nName=Gate\r\nHostAddress=127.0.0.1\r\nTcpPort=70000\r\n");
+        writeBytes(dir + "modem.mdm", "[Main]\r\nType=0\r\nName=Dacha\r\nNumber=5550102\r\n");
+        QList<HandRecord> records = handRecords();
+        HandRecord net = records.at(1);
+        net.name = QStringLiteral("Сеть");
+        net.port.clear();
+        net.connectionFile = QStringLiteral("odd.mdm");
+        net.uuid = "{aaaaaaaa-bbbb-cccc-dddd-000000000001}";
+        HandRecord modem = records.at(1);
+        modem.name = QStringLiteral("Дача");
+        modem.port = QStringLiteral("/dev/ttyS1");
+        modem.connectionFile = QStringLiteral("modem.mdm");
+        modem.phone = QStringLiteral("5550102");
+        modem.uuid = "{aaaaaaaa-bbbb-cccc-dddd-000000000002}";
+        records << net << modem;
+        writeBytes(deviceListFileName(), handList(2, records));
+        QVERIFY(QFile::rename(dir + "modem.mdm", m_dir.filePath("modem.mdm")));
+
+        QList<QDevice *> devices;
+        QVERIFY(restoreDeviceList(devices));
+        QCOMPARE(devices.size(), 4);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Не удалось загрузить соединение из файла \"modem.mdm\"")});
+        QCOMPARE(devices.at(2)->connectOptions().line.name, QStringLiteral("Gate"));
+        QCOMPARE(devices.at(2)->connectOptions().line.tcpPort, quint16(4464));
+        QCOMPARE(devices.at(2)->connectOptions().portName(), QStringLiteral("127.0.0.1:4464"));
+        QFile log(m_dir.filePath("app.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains(QFile::encodeName(dir + "odd.mdm")));
+        QVERIFY(logged.contains("TcpPort=70000"));
+        QCOMPARE(devices.at(3)->connectOptions().line.type, qint32(CommSettings::None));
+        QVERIFY(saveDeviceList(devices));
+        clearList(devices);
+
+        // The file is back: the next start finds it, and every device is there.
+        rec.clear();
+        QVERIFY(QFile::rename(m_dir.filePath("modem.mdm"), dir + "modem.mdm"));
+        QVERIFY(restoreDeviceList(devices));
+        QCOMPARE(rec.count(), 0);
+        QCOMPARE(devices.size(), 4);
+        QCOMPARE(devices.at(2)->connectOptions().line.fileName(false), QStringLiteral("odd.mdm"));
+        const ConnectOptions back = devices.at(3)->connectOptions();
+        QCOMPARE(back.line.type, qint32(CommSettings::Csd));
+        QCOMPARE(back.line.name, QStringLiteral("Dacha"));
+        QCOMPARE(back.comPortName, QStringLiteral("/dev/ttyS1"));
+        clearList(devices);
+        QVERIFY(QFile::remove(dir + "odd.mdm"));
+        QVERIFY(QFile::remove(dir + "modem.mdm"));
+    }
+
     // Writing stops half-way (the file-size limit of the process is hit):
     // the old list stays as it was.
     void interruptedSaveKeepsOldList()

@@ -204,14 +204,6 @@ private slots:
         QTest::newRow("no name") << "[Main]\r\nType=0\r\nNumber=123\r\n" << "";
         QTest::newRow("empty file") << "" << "";
         QTest::newRow("garbage") << QString::fromLatin1("\x01\xFF[[[=\x00\x7F]\r\n=\r\n", 16) << "";
-        QTest::newRow("TCP port beyond 16 bits") << "[Main]\r\nType=2\r\nName=n\r\nHostAddress=h\r\nTcpPort=70000\r\n"
-                                                 << QString::fromUtf8("Неверный номер TCP-порта: 70000");
-        QTest::newRow("TCP port 0") << "[Main]\r\nType=2\r\nName=n\r\nHostAddress=h\r\nTcpPort=0\r\n"
-                                    << QString::fromUtf8("Неверный номер TCP-порта: 0");
-        QTest::newRow("TCP port missing") << "[Main]\r\nType=2\r\nName=n\r\nHostAddress=h\r\n"
-                                          << QString::fromUtf8("Неверный номер TCP-порта: 0");
-        QTest::newRow("TCP port not a number") << "[Main]\r\nType=2\r\nName=n\r\nTcpPort=http\r\n"
-                                               << QString::fromUtf8("Неверный номер TCP-порта: http");
         QTest::newRow("type not a number") << "[Main]\r\nType=modem\r\nName=n\r\n"
                                            << QString::fromUtf8("Неверный тип соединения");
     }
@@ -228,6 +220,51 @@ private slots:
                  QStringList{QString::fromUtf8("Не удалось прочесть параметры соединения из файла %1").arg(path) + details});
         QVERIFY(!geh::ErrorHandler::instance()->hasLastError());
         QVERIFY(CommSettings::loadAll().isEmpty());
+    }
+
+    // A TCP port outside 1..65535 is kept in 16 bits and noted in the
+    // application log with the file and the value; the file still gives its
+    // connection.
+    void tcpPortKeptIn16Bits_data()
+    {
+        QTest::addColumn<QString>("value"); // null: no TcpPort key
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("in range") << "4001" << 4001 << false;
+        QTest::newRow("highest") << "65535" << 65535 << false;
+        QTest::newRow("beyond 16 bits") << "70000" << 4464 << true;
+        QTest::newRow("negative") << "-1" << 65535 << true;
+        QTest::newRow("zero") << "0" << 0 << true;
+        QTest::newRow("missing") << QString() << 0 << true;
+        QTest::newRow("not a number") << "http" << 0 << true;
+    }
+    void tcpPortKeptIn16Bits()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, port);
+        QFETCH(bool, warned);
+        const QString log = m_dir->filePath(QStringLiteral("app.log"));
+        const QString oldLog = geh::ErrorHandler::instance()->logFileName();
+        geh::ErrorHandler::instance()->setLogFileName(log);
+        CommSettings::connectionsDir();
+        const QString path = dir() + "net.mdm";
+        writeFile(path, "[Main]\r\nType=2\r\nName=n\r\nHostAddress=h\r\n" +
+                            (value.isNull() ? QString() : "TcpPort=" + value + "\r\n"));
+        CommSettings c;
+        const bool ok = c.loadFromFile(path);
+        geh::ErrorHandler::instance()->setLogFileName(oldLog);
+        QVERIFY(ok);
+        QCOMPARE(int(c.tcpPort), port);
+        QCOMPARE(CommSettings::loadAll().size(), 1);
+        QVERIFY(shownErrors().isEmpty());
+        QFile f(log);
+        const QString written = f.open(QIODevice::ReadOnly) ? QTextCodec::codecForName("Windows-1251")->toUnicode(f.readAll())
+                                                            : QString();
+        QCOMPARE(written.contains(QStringLiteral("WARNING")), warned);
+        if (warned) {
+            QVERIFY(written.contains(path));
+            QVERIFY(written.contains(QStringLiteral("TcpPort=%1, ").arg(value.isNull() ? QStringLiteral("0") : value)));
+        }
     }
 
     void unreadablePath()

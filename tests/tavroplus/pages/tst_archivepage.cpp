@@ -16,10 +16,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -189,6 +192,97 @@ private slots:
         page.open();
         QVERIFY(m_launches.isEmpty());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList(QStringLiteral("file")));
+    }
+
+    // The archive folder cannot be written: the question names the file and
+    // the reason, and the archive read is saved where the engineer points,
+    // or dropped once the engineer gives it up (a cancelled dialog asks again).
+    void unwritableFolderOffersAnotherPlace_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved elsewhere") << true;
+        QTest::newRow("given up") << false;
+    }
+    void unwritableFolderOffersAnotherPlace()
+    {
+        QFETCH(bool, saved);
+        QTemporaryDir target, second;
+        const QString blocker = target.filePath(QStringLiteral("file"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TempSettings::store(QStringLiteral("Archive/Dir"), blocker);
+        RecordingPrinter rec;
+        ModalRecorder boxes;
+        boxes.choose(QStringLiteral("Да"));
+        if (saved) {
+            boxes.choose(second.filePath(QStringLiteral("kept")));
+        } else {
+            boxes.cancel();
+            boxes.no();
+        }
+        auto d = demo(kWithArchive, QStringLiteral("Котельная"));
+        ArchivePage page(d.get(), nullptr);
+        page.show();
+        page.read();
+
+        QVERIFY(boxes.requests.count() >= 2);
+        const ModalBoxes::Request &asked = boxes.requests.first();
+        QCOMPARE(asked.kind, ModalBoxes::Question);
+        QCOMPARE(asked.items, QStringList({QStringLiteral("Да"), QStringLiteral("Нет")}));
+        QVERIFY2(asked.text.contains(QStringLiteral("\"%1/Котельная_").arg(blocker)), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QStringLiteral(".tarc2\":\n")), qPrintable(asked.text)); // and why
+        QCOMPARE(boxes.requests.at(1).kind, ModalBoxes::SaveFile);
+        QCOMPARE(boxes.requests.at(1).defaultSuffix, QStringLiteral("tarc2"));
+        if (saved) {
+            QCOMPARE(boxes.requests.count(), 2);
+            QCOMPARE(page.fileName(), second.filePath(QStringLiteral("kept.tarc2")));
+            StateLog log(StateLog::Archive);
+            QVERIFY(log.loadFromFile(page.fileName()));
+            QCOMPARE(log.dataLength(), StateLog::DemoArchiveCount);
+            QVERIFY(page.openBar()->isVisible());
+            QVERIFY(page.resultText()->text().startsWith(QStringLiteral("Операция успешно выполнена.")));
+        } else {
+            QCOMPARE(boxes.requests.count(), 3);
+            QCOMPARE(boxes.requests.at(2).text, asked.text);
+            QVERIFY(page.fileName().isEmpty());
+            QCOMPARE(page.resultText()->text(), QStringLiteral("Сбой при чтении архива"));
+            QVERIFY(!page.openBar()->isVisible());
+            QVERIFY(QDir(second.path()).isEmpty());
+        }
+    }
+
+    // The real question with a long path and the reason, for a person to
+    // look at; "Нет" gives the archive up.
+    void unwritableFolderQuestionScreenshot()
+    {
+        QTemporaryDir target;
+        const QString blocker = target.filePath(QStringLiteral("не каталог, а файл"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TempSettings::store(QStringLiteral("Archive/Dir"), blocker);
+        RecordingPrinter rec;
+        auto d = demo(kWithArchive, QStringLiteral("Котельная на Садовой, корпус 2"));
+        ArchivePage page(d.get(), nullptr);
+        page.show();
+        bool shot = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shot = saveScreenshot(box, QStringLiteral("tavroplus_archive_unwritable"));
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("Нет"))
+                    b->click();
+        });
+        answer.start();
+        page.read();
+        answer.stop();
+        QVERIFY(shot);
+        QVERIFY(page.fileName().isEmpty());
     }
 
     void browse()
