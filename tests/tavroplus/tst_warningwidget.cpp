@@ -3,6 +3,7 @@
 // opacity 0.8, the hit test of its frame, and centring over its parent.
 
 #include "fixtures/recordingprinter.h"
+#include "fixtures/screenshot.h"
 
 #include "tavroplus/pages/dataarea.h"
 #include "tavroplus/warningwidget.h"
@@ -326,6 +327,7 @@ private slots:
         const QFontMetrics body(WarningWidget::makeFont(false), w);
         QVERIFY(body.boundingRect(l.body.adjusted(1, 1, -1, -1), Qt::TextWordWrap, w->failureState().errors()).width() <=
                 l.body.width());
+        QVERIFY(saveScreenshot(&splitter, QStringLiteral("warningwidget_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')))));
 
         splitter.resize(width / 2 + 200, 700);
         splitter.setSizes({200, width / 2});
