@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 #include <QFormLayout>
-#include <QStyle>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace arc {

@@ -34,8 +34,9 @@ private slots:
         QFont caption = dlg.font();
         caption.setBold(true);
         const int text = QFontMetrics(caption).horizontalAdvance(dlg.windowTitle());
-        // Title text plus an icon and close button at the least.
-        QVERIFY2(dlg.width() >= text + 60, qPrintable(QStringLiteral("%1 < %2 + 60").arg(dlg.width()).arg(text)));
+        // A title bar holds the window icon and two or three buttons beside
+        // the text: some 120 px at the usual sizes.
+        QVERIFY2(dlg.width() >= text + 120, qPrintable(QStringLiteral("%1 < %2 + 120").arg(dlg.width()).arg(text)));
         QVERIFY(dlg.list()->width() > dlg.width() / 2);
         QCOMPARE(dlg.list()->count(), temperatures ? 6 : 2);
         QVERIFY(saveScreenshot(&dlg, QStringLiteral("curvesdlg_%1").arg(QTest::currentDataTag())));
