@@ -325,9 +325,11 @@ private slots:
         QVERIFY(l.frame.contains(l.heading.united(l.body)));
         // The painted texts fit their boxes.
         const QFontMetrics body(WarningWidget::makeFont(false), w);
-        QVERIFY(body.boundingRect(l.body.adjusted(1, 1, -1, -1), Qt::TextWordWrap, w->failureState().errors()).width() <=
-                l.body.width());
-        QVERIFY(saveScreenshot(&splitter, QStringLiteral("warningwidget_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(',')))));
+        const QString errors = w->failureState().errors();
+        QVERIFY(body.boundingRect(l.body.adjusted(1, 1, -1, -1), Qt::TextWordWrap, errors).width() <= l.body.width());
+        QString shot = QString::fromLatin1(QTest::currentDataTag());
+        shot.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+        QVERIFY(saveScreenshot(&splitter, QStringLiteral("warningwidget_") + shot));
 
         splitter.resize(width / 2 + 200, 700);
         splitter.setSizes({200, width / 2});
