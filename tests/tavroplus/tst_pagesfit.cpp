@@ -478,21 +478,28 @@ private slots:
                 QVERIFY(saveScreenshot(m_window.get(), name));
             }
         }
-        // The alarm overlay of the device, shown over its state page.
+        // The alarm overlay over the state page, for a device with a long
+        // name in alarm.
         if (QTest::currentDataTag() == QByteArray("tavro210")) {
             QVERIFY(showTab(0));
-            WarningWidget *overlay = WarningWidget::existing();
-            overlay->setDevice(nullptr);
-            view()->currentDevice()->setName(QString::fromUtf8("Котельная жилого комплекса на улице Садовой, корпус 2, "
-                                                               "тепловой пункт № 14"));
+            QDevice alarmed;
+            alarmed.setName(QString::fromUtf8("Котельная жилого комплекса на улице Садовой, корпус 2, "
+                                              "тепловой пункт № 14"));
+            alarmed.setDetectedInfo(view()->currentDevice()->info());
+            alarmed.setConnectStatus(QDevice::Connected);
             LogMetaData header;
-            header.devInfo = view()->currentDevice()->info();
-            view()->currentDevice()->updateFailureState(FailureCode(0x0003, 0, 0), header);
-            overlay->setDevice(view()->currentDevice());
+            header.devInfo = alarmed.info();
+            alarmed.updateFailureState(FailureCode(0x0003, 0, 0), header);
+            WarningWidget *overlay = WarningWidget::existing();
+            QDevice *followed = overlay->device();
+            overlay->setDevice(nullptr);
+            overlay->setDevice(&alarmed);
             QCOMPARE(overlay->state(), int(WarningWidget::Shown));
             QVERIFY(overlay->x() >= 0 && overlay->x() + overlay->width() <= area()->width());
             QVERIFY(saveScreenshot(m_window.get(), prefix + QStringLiteral("alarm")));
-            hideOverlay();
+            overlay->setDevice(nullptr);
+            overlay->setDevice(followed);
+            alarmed.setConnectStatus(QDevice::Disconnected);
         }
     }
 };
