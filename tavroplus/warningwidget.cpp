@@ -109,8 +109,10 @@ void WarningWidget::updatePosition()
 
 void WarningWidget::placeInParent()
 {
+    QWidget *p = parentWidget();
+    m_room = p ? p->width() : 0;
     const QSize hint = sizeHint();
-    if (QWidget *p = parentWidget())
+    if (p)
         move(centred(p->width(), hint.width()), centred(p->height(), hint.height()));
     resize(hint);
 }
@@ -181,10 +183,33 @@ QFont WarningWidget::makeFont(bool heading)
     return f;
 }
 
-QRect WarningWidget::textBox(const QFont &font, const QString &text) const
+QString WarningWidget::shownTitle(int maxWidth) const
+{
+    const QString full = title();
+    if (maxWidth <= 0 || !m_dev)
+        return full;
+    const QFontMetrics fm(makeFont(true), const_cast<WarningWidget *>(this));
+    const QString firstLine = full.section(QLatin1Char('\n'), 0, 0);
+    const int over = fm.horizontalAdvance(firstLine) - maxWidth;
+    if (over <= 0)
+        return full;
+    // Only the name gives way; the words around it stay whole.
+    const QString name = m_dev->name();
+    const int nameRoom = qMax(0, fm.horizontalAdvance(name) - over);
+    QString shown = fm.elidedText(name, Qt::ElideMiddle, nameRoom);
+    if (shown.isEmpty())
+        shown = QString(QChar(0x2026));
+    QString result = full;
+    return result.replace(1, name.size(), shown); // after the opening quote
+}
+
+QRect WarningWidget::textBox(const QFont &font, const QString &text, int maxWidth) const
 {
     // Measured on the widget, as the painter will draw it.
-    const QSize s = QFontMetrics(font, const_cast<WarningWidget *>(this)).size(0, text);
+    const QFontMetrics fm(font, const_cast<WarningWidget *>(this));
+    QSize s = fm.size(0, text);
+    if (maxWidth > 2 && s.width() + 2 > maxWidth)
+        s = fm.boundingRect(QRect(0, 0, maxWidth - 2, 1 << 20), Qt::TextWordWrap, text).size();
     return QRect(0, 0, s.width() + 2, s.height() + 2);
 }
 
@@ -193,9 +218,20 @@ WarningWidget::Layout WarningWidget::calcLayout() const
     Layout l;
     if (!hasContent())
         return l;
-    QRect heading = textBox(makeFont(true), title());
+    // The widest block whose widget still fits the room: the frame is 1.1
+    // times the block and the widget 1.05 times the frame.
+    int widest = 0;
+    if (m_room > 0) {
+        widest = int(m_room / (1.1 * 1.05));
+        while (widest > 0 && roundHalfAway(roundHalfAway(widest * 1.1) * 1.05) > m_room)
+            --widest;
+    }
+    // The heading and body boxes are 2 pixels wider than their text boxes.
+    const int textRoom = widest > 0 ? qMax(1, widest - 2) : 0;
+    l.headingText = shownTitle(textRoom > 0 ? textRoom - 2 : 0);
+    QRect heading = textBox(makeFont(true), l.headingText, textRoom);
     heading.setSize(heading.size() + QSize(2, 2));
-    QRect body = textBox(makeFont(false), m_fs.errors());
+    QRect body = textBox(makeFont(false), m_fs.errors(), textRoom);
     body.setSize(body.size() + QSize(2, 2));
     body.moveTop(heading.bottom());
     const QRect block = heading.united(body);
@@ -274,7 +310,7 @@ void WarningWidget::paintEvent(QPaintEvent *)
     p.setPen(black);
 
     p.setFont(makeFont(true));
-    p.drawText(QRectF(l.heading), title(), QTextOption());
+    p.drawText(QRectF(l.heading), l.headingText, QTextOption());
     p.setFont(makeFont(false));
     p.drawText(QRectF(l.body), m_fs.errors(), QTextOption());
 

@@ -40,7 +40,9 @@ public:
     void setDevice(QDevice *d);
     // Fades out when fading in or shown.
     void hideAnimated();
-    // Centres the overlay in its parent again unless it is hidden.
+    // Centres the overlay in its parent again unless it is hidden; it stays
+    // within the parent's width, eliding the device name and wrapping the
+    // failure lines when they are too wide.
     void updatePosition();
     void setState(int state);
     QString title() const;
@@ -57,6 +59,8 @@ public:
         QRect frame;
         QRect heading;
         QRect body;
+        // The heading as painted (the device name may be elided).
+        QString headingText;
     };
     Layout calcLayout() const;
     static QFont makeFont(bool heading);
@@ -72,7 +76,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QRect textBox(const QFont &font, const QString &text) const;
+    // The box of a text at its natural size, or wrapped at maxWidth (0: no
+    // limit) when it is wider.
+    QRect textBox(const QFont &font, const QString &text, int maxWidth) const;
+    // The heading as painted: the device name elided so that the heading
+    // takes at most maxWidth (0: no limit).
+    QString shownTitle(int maxWidth) const;
     // The overlay is showing a failure of a followed device (heading and
     // body can be built).
     bool hasContent() const;
@@ -86,6 +95,9 @@ private:
     int m_timerId = 0;
     int m_state = Hidden;
     double m_opacity = 0.0;
+    // The parent's width when the overlay was last placed: the overlay
+    // stays within it (0: no limit).
+    int m_room = 0;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "tavroplus/pages/invalidstubpage.h"
 #include "tavroplus/pages/loadingstubpage.h"
 #include "tavroplus/pages/memorypage.h"
+#include "tavroplus/pages/pagestack.h"
 #include "tavroplus/pages/paramspage.h"
 #include "tavroplus/pages/servicesettingspage.h"
 #include "tavroplus/pages/propertypage.h"
@@ -31,7 +32,7 @@ DataArea::DataArea(QWidget *parent) : QFrame(parent)
     m_tabs->setExpanding(false);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
-    m_stack = new QStackedWidget;
+    m_stack = new PageStack;
     m_stack->setFrameShape(QFrame::StyledPanel);
     m_scroll->setWidget(m_stack);
 
@@ -209,6 +210,14 @@ void DataArea::moveEvent(QMoveEvent *event)
 {
     QFrame::moveEvent(event);
     if (WarningWidget *w = WarningWidget::existing())
+        w->updatePosition();
+}
+
+void DataArea::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    WarningWidget *w = WarningWidget::existing();
+    if (w && w->parentWidget() == this)
         w->updatePosition();
 }
 

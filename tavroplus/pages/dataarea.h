@@ -64,8 +64,9 @@ public slots:
 protected:
     // Builds the page of a kind; null (after an assertion) for an unknown kind.
     virtual PropertyPage *createPage(int type, QDevice *d);
-    // Keeps the alarm overlay centred over the pages.
+    // Keep the alarm overlay centred over the pages and within their width.
     void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void addWidget(int type, QDevice *d, bool show);

@@ -1,13 +1,19 @@
 #include "tavroplus/pages/drivestatebox.h"
 
+#include "tavroplus/pages/wraplabel.h"
+
 #include "tavrocommon/statelog/statesnapshot.h"
 
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QLabel>
 
 DriveStateBox::DriveStateBox(QWidget *parent) : QGroupBox(QStringLiteral("ЭИМ"), parent)
 {
-    auto *grid = new QGridLayout(this);
+    // Caption and value side by side; where the row is too short for both,
+    // the value goes under its caption.
+    auto *form = new QFormLayout(this);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
     const char *const captions[3] = {
         "Текущее положение:",
         "В состоянии «ВКЛЮЧЁН»:",
@@ -15,11 +21,9 @@ DriveStateBox::DriveStateBox(QWidget *parent) : QGroupBox(QStringLiteral("ЭИМ
     };
     QLabel **values[3] = {&m_position, &m_onTime, &m_movingTime};
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i, 0);
         *values[i] = new QLabel(this);
-        grid->addWidget(*values[i], i, 1);
+        form->addRow(new WrapLabel(QString::fromUtf8(captions[i]), this), *values[i]);
     }
-    grid->setRowStretch(99, 99);
 }
 
 void DriveStateBox::update(const StateSnapshot &s)

@@ -1,6 +1,7 @@
 #include "tavroplus/pages/mirel120box.h"
 
 #include "tavroplus/pages/stdstatebox.h"
+#include "tavroplus/pages/wraplabel.h"
 
 #include "tavrocommon/device/failurelists.h"
 #include "tavrocommon/statelog/statesnapshot.h"
@@ -19,7 +20,7 @@ Mirel120Box::Mirel120Box(QWidget *parent) : QGroupBox(QStringLiteral("Текущ
     };
     QLabel **values[3] = {&m_state, &m_set, &m_current};
     for (int i = 0; i < 3; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i, 0);
+        grid->addWidget(new WrapLabel(QString::fromUtf8(captions[i]), this), i, 0);
         *values[i] = new QLabel(this);
         grid->addWidget(*values[i], i, 1);
     }

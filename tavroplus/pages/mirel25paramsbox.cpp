@@ -1,6 +1,7 @@
 #include "tavroplus/pages/mirel25paramsbox.h"
 
 #include "tavroplus/pages/createactiontoolbar.h"
+#include "tavroplus/pages/wraplabel.h"
 
 #include "tavrocommon/device/failurelists.h"
 #include "tavrocommon/statelog/statesnapshot.h"
@@ -29,7 +30,7 @@ Mirel25ParamsBox::Mirel25ParamsBox(QWidget *parent) : QGroupBox(QStringLiteral("
     };
     QLabel **values[4] = {&m_mode, &m_temperature, &m_period, &m_state};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(rows[i].caption), this), i, 0);
+        grid->addWidget(new WrapLabel(QString::fromUtf8(rows[i].caption), this), i, 0);
         *values[i] = new QLabel(this);
         grid->addWidget(*values[i], i, 2);
         grid->addWidget(createActionToolBar(this, QString::fromLatin1(rows[i].icon), QString(), rows[i].slot,

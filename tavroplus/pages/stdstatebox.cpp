@@ -1,5 +1,7 @@
 #include "tavroplus/pages/stdstatebox.h"
 
+#include "tavroplus/pages/wraplabel.h"
+
 #include "tavrocommon/device/programinfo.h"
 #include "tavrocommon/statelog/statesnapshot.h"
 
@@ -24,7 +26,7 @@ StdStateBox::StdStateBox(const DevInfo &info, QWidget *parent)
     };
     const int rows = m_pumpRows ? RowCount : MainPumpRow;
     for (int row = 0; row < rows; ++row) {
-        auto *caption = new QLabel(QString::fromUtf8(captions[row]), this);
+        auto *caption = new WrapLabel(QString::fromUtf8(captions[row]), this);
         grid->addWidget(caption, row, 0);
         if (row == ModeRow)
             m_modeCaption = caption;

@@ -3,6 +3,7 @@
 // opacity 0.8, the hit test of its frame, and centring over its parent.
 
 #include "fixtures/recordingprinter.h"
+#include "fixtures/screenshot.h"
 
 #include "tavroplus/pages/dataarea.h"
 #include "tavroplus/warningwidget.h"
@@ -280,6 +281,60 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w->pos() != before);
         QCOMPARE(w->pos().x(), (area->width() - 1) / 2 - (w->width() - 1) / 2);
+        w->setDevice(nullptr);
+    }
+
+    // A long device name, or failure lines wider than the data area, keep
+    // the overlay inside the data area on both sides: the name is elided in
+    // the middle and the lines wrap; the words of the heading stay whole.
+    // Narrowing the data area (a smaller window) places it anew.
+    void staysInsideTheDataArea_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        const QString longName = QString::fromUtf8("Котельная жилого комплекса на улице Садовой, корпус 2, "
+                                                   "тепловой пункт № 14, контур отопления и горячей воды");
+        QTest::newRow("long name, laptop") << longName << 1100;
+        QTest::newRow("long name, narrow") << longName << 700;
+        QTest::newRow("short name") << QString::fromUtf8("ИТП") << 1100;
+    }
+
+    void staysInsideTheDataArea()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        m_parent.reset();
+        QSplitter splitter;
+        splitter.addWidget(new QWidget);
+        auto *area = new DataArea;
+        splitter.addWidget(area);
+        splitter.resize(width + 200, 700);
+        splitter.setSizes({200, width});
+        splitter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+        WarningWidget *w = WarningWidget::init(area);
+        auto a = failingDevice(name, 0x00FF);
+        w->setDevice(a.get());
+        const auto inside = [&] {
+            return w->x() >= 0 && w->x() + w->width() <= area->width();
+        };
+        QVERIFY2(inside(), qPrintable(QStringLiteral("%1+%2 in %3").arg(w->x()).arg(w->width()).arg(area->width())));
+        const WarningWidget::Layout l = w->calcLayout();
+        QVERIFY(l.headingText.contains(QString::fromUtf8("\" находится в аварийном состоянии")));
+        QCOMPARE(l.headingText.contains(QChar(0x2026)), name.size() > 3);
+        QVERIFY(l.frame.contains(l.heading.united(l.body)));
+        // The painted texts fit their boxes.
+        const QFontMetrics body(WarningWidget::makeFont(false), w);
+        const QString errors = w->failureState().errors();
+        QVERIFY(body.boundingRect(l.body.adjusted(1, 1, -1, -1), Qt::TextWordWrap, errors).width() <= l.body.width());
+        QString shot = QString::fromLatin1(QTest::currentDataTag());
+        shot.replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+        QVERIFY(saveScreenshot(&splitter, QStringLiteral("warningwidget_") + shot));
+
+        splitter.resize(width / 2 + 200, 700);
+        splitter.setSizes({200, width / 2});
+        QCoreApplication::processEvents();
+        QVERIFY2(inside(), qPrintable(QStringLiteral("%1+%2 in %3").arg(w->x()).arg(w->width()).arg(area->width())));
         w->setDevice(nullptr);
     }
 

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QtTest>
@@ -55,6 +56,24 @@ public:
     }
     QDevice *slowFor = nullptr;
     QPointer<SlowPage> slow;
+};
+
+// A loaded page that asks for a given minimum width.
+class WidePage : public DefaultHardJobPage {
+public:
+    WidePage(QDevice *d, QWidget *parent, int width) : DefaultHardJobPage(d, parent) { setMinimumWidth(width); }
+    void load() override { setLoaded(true); }
+};
+
+// The parameters page of every device is a wide one; the others are real.
+class WideArea : public DataArea {
+public:
+    PropertyPage *createPage(int type, QDevice *d) override
+    {
+        if (type != ParamsPage)
+            return DataArea::createPage(type, d);
+        return new WidePage(d, this, 3000);
+    }
 };
 
 std::unique_ptr<QDevice> connectedDemo(int family, int model, int firmware, int program)
@@ -179,6 +198,40 @@ private slots:
             QTRY_VERIFY(area.isEmpty());
             QVERIFY(tavro->isDisconnected() && other->isDisconnected() && mirel->isDisconnected());
         }
+    }
+
+    // The page area asks for the room of the page it shows: a page shown
+    // after a far wider one (of the same device or another) needs no
+    // horizontal scroll bar, and the wide one still scrolls when shown again.
+    void sizedToThePageShown()
+    {
+        TempSettings::store(QStringLiteral("Advanced/ShowMemoryPage"), false);
+        auto a = connectedDemo(DevInfo::Tavro, 210, 5, 12);
+        auto b = connectedDemo(DevInfo::Tavro, 110, 5, 20);
+        WideArea area;
+        area.resize(1400, 700);
+        area.show();
+        auto *scroll = area.findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->horizontalScrollBar();
+        const auto show = [&](QDevice *d, int tab) {
+            area.setDevice(d);
+            area.tabBar()->setCurrentIndex(tab);
+            QTRY_VERIFY(area.pages(d).contains(qobject_cast<PropertyPage *>(area.currentWidget())));
+        };
+        // The layout requests climb from the page to the scroll area one
+        // posted event at a time: the checks wait for them.
+        show(a.get(), 1);
+        QTRY_VERIFY(bar->maximum() > 1000);
+        show(a.get(), 3); // "Служебные настройки"
+        QTRY_COMPARE(bar->maximum(), 0);
+        QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
+        show(b.get(), 0); // "Состояние" of another device
+        QTRY_COMPARE(bar->maximum(), 0);
+        show(b.get(), 1);
+        QTRY_VERIFY(bar->maximum() > 1000);
+        for (QDevice *d : {a.get(), b.get()})
+            d->deactivate();
+        QTRY_VERIFY(area.isEmpty());
     }
 
     // A device without a program: its pages stand behind the invalid stub.
