@@ -67,6 +67,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The list keeps the width of its rows; the pages take the rest.
     m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_dataArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The splitter shares the width in proportion to its parts' sizes: the
+    // list starts as wide as its rows beside the pages of a laptop screen
+    // (1366 px), and both grow with the window in that proportion.
+    const int listWidth = m_view->sizeHint().width();
+    splitter->setSizes({listWidth, qMax(1366 - listWidth, listWidth)});
     m_stack->addWidget(splitter);
     // Page 1, the attribute view over the same device list; the window never
     // switches to it, but its group operation is reached by Ctrl+G.

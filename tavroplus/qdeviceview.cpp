@@ -169,11 +169,15 @@ void QDeviceView::disconnectAll()
 
 QSize QDeviceView::sizeHint() const
 {
+    // The list asks for the width of its rows, but never more than leaves a
+    // laptop screen's pages their room; a longer row is cut at the edge
+    // until the splitter is moved.
+    const int widest = 330;
     QSize hint = QListView::sizeHint();
     int width = 0;
     for (int row = 0; row < count(); ++row)
         width = qMax(width, sizeHintForIndex(m_model->index(row)).width());
     width += 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 24;
-    hint.setWidth(qMax(hint.width(), width));
+    hint.setWidth(qMin(qMax(hint.width(), width), widest));
     return hint;
 }

@@ -124,15 +124,6 @@ QString boxWidths(QWidget *page)
     return widths.join(QStringLiteral(", "));
 }
 
-// The devices whose parameter tabs hold group boxes still too wide for the
-// laptop screen (the loop tabs' boxes, whose layout is being reworked).
-bool hasWideParameterTabs(const DevInfo &i)
-{
-    if (i.isTavro())
-        return !(i.model == 110 && i.program == tavro::Avr);
-    return i.isMirel(225) || (i.isMirel(120) && i.firmware >= 2);
-}
-
 } // namespace
 
 class TestPagesFit : public QObject {
@@ -393,8 +384,6 @@ private slots:
             }
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
-        if (hasWideParameterTabs(m_variants[row]))
-            QEXPECT_FAIL("", "fitted by the parameter-tab layout work", Continue);
         QVERIFY2(paramTabProblems.isEmpty(), qPrintable(paramTabProblems.join(QStringLiteral("\n"))));
     }
 
