@@ -41,8 +41,14 @@ CurvesDlg::CurvesDlg(const StateLog &log, bool temperatures, const QSet<int> &sh
     setMinimumWidth(qMax(minimumSizeHint().width(), titleBarWidth(this)));
     QStringList names;
     const int count = temperatures ? 6 : 2;
-    for (int i = 0; i < count; ++i)
-        names.append(temperatures ? log.temperatureName(i, false) : log.pressureName(i, false));
+    for (int i = 0; i < count; ++i) {
+        if (!temperatures)
+            names.append(log.pressureName(i, false));
+        else if (log.header().isTemperatureEnabled(i))
+            names.append(log.temperatureName(i, false));
+        else // a sensor the device does not have: its number will do
+            names.append(QStringLiteral("T%1").arg(i + 1));
+    }
     m_list->addCheckItems(names, shown);
 }
 
