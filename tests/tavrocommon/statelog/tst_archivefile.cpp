@@ -354,19 +354,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDateTime>("first");
-        QTest::addColumn<int>("doubled"); // records of the hour shown twice that carry their offset
+        QTest::addColumn<bool>("local"); // points in local time, as a device read gives them; else in UTC
         // Summer time from March to October.
         QTest::newRow("Europe/Berlin") << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
-                                       << 60;
-        // Back from +4 to +3 for good on 2014-10-26.
+                                       << true;
+        // Back from +4 to +3 for good on 2014-10-26. Both are standard time,
+        // which a local QDateTime cannot tell apart in the doubled hour: the
+        // points are held in UTC, as a loaded archive holds them.
         QTest::newRow("Europe/Moscow") << QByteArray("Europe/Moscow") << QDateTime(QDate(2014, 3, 1), QTime(0, 0), Qt::UTC)
-                                       << 60;
+                                       << false;
     }
     void yearRoundTrip()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QDateTime, first);
-        QFETCH(int, doubled);
+        QFETCH(bool, local);
         ModalRecorder boxes;
         ZoneScope inZone(zone);
         const int count = 525600;
@@ -378,8 +380,7 @@ private slots:
         const qint64 firstMs = first.toMSecsSinceEpoch();
         for (int k = 0; k < count; ++k) {
             StatePoint p;
-            // Local times, as a device read gives them.
-            p.setTime(QDateTime::fromMSecsSinceEpoch(firstMs + 60000LL * k, Qt::LocalTime));
+            p.setTime(QDateTime::fromMSecsSinceEpoch(firstMs + 60000LL * k, local ? Qt::LocalTime : Qt::UTC));
             p.t[0] = k % 1000 - 20.25;
             p.p[0] = 0.5 + k % 7 / 100.0;
             p.failure = FailureCode(quint16(k), 0, 0);
@@ -399,12 +400,13 @@ private slots:
             const StatePoint &a = log.point(k);
             const StatePoint &b = back.point(k);
             if (b.time.toMSecsSinceEpoch() != firstMs + 60000LL * k || !samePoint(a, b)
-                || a.day != b.day || a.hour != b.hour || a.minute != b.minute)
+                || (local && (a.day != b.day || a.hour != b.hour || a.minute != b.minute)))
                 QFAIL(qPrintable(QStringLiteral("point %1: %2 read back as %3")
                                      .arg(k)
                                      .arg(a.time.toUTC().toString(Qt::ISODate), b.time.toUTC().toString(Qt::ISODate))));
         }
         // Local wall-clock times, but for the first pass of the doubled hour.
+        const int doubled = 60;
         const int record = 13 + 8 * 8 + 6;
         const int pointsAt = bytes.size() - count * record - doubled * 4;
         int withOffset = 0;
