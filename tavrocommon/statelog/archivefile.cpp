@@ -54,6 +54,9 @@ QString writeErrorText(const QFileDevice &file)
 
 const qint64 UnixEpochJulianDay = 2440588;
 const qint64 DayMs = 86400000;
+// Julian days this far from 1970 in milliseconds fit a qint64 with room to
+// spare; the converted span lies well inside.
+const qint64 NearDays = 1000000;
 // The shortest point record: a local time and the eight values.
 const qint64 ShortestRecord = 13 + 8 * 8;
 
@@ -82,10 +85,11 @@ void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
     }
     // A date with a time out of the day's range stands for its midnight.
     const qint64 ms = st.msOfDay < quint32(DayMs) ? qint64(st.msOfDay) : 0;
-    const qint64 wall = (st.julianDay - UnixEpochJulianDay) * DayMs + ms;
+    const qint64 days = st.julianDay - UnixEpochJulianDay;
+    const qint64 wall = days > -NearDays && days < NearDays ? days * DayMs + ms : 0;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
     QDateTime result;
-    if (st.spec == Qt::LocalTime && LocalZone::inSpan(wall)) {
+    if (st.spec == Qt::LocalTime && wall && LocalZone::inSpan(wall)) {
         qint64 utc = 0;
         if (zone.toUtc(wall, &utc)) // else a time the clocks skipped: invalid
             result = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
@@ -142,7 +146,10 @@ bool storedForm(const QDateTime &t, LocalZone &zone, qint64 *wall, qint8 *spec, 
     qint64 utc = 0;
     *spec = Qt::LocalTime;
     if (timeSpec == Qt::LocalTime) {
-        *wall = (t.date().toJulianDay() - UnixEpochJulianDay) * DayMs + t.time().msecsSinceStartOfDay();
+        const qint64 days = t.date().toJulianDay() - UnixEpochJulianDay;
+        if (days <= -NearDays || days >= NearDays)
+            return false;
+        *wall = days * DayMs + t.time().msecsSinceStartOfDay();
         if (!LocalZone::inSpan(*wall))
             return false;
         qint64 back = 0;

@@ -264,6 +264,27 @@ private slots:
         }
     }
 
+    // Dates far outside the years the clocks are converted for keep the
+    // rules of QDateTime itself (and no arithmetic overflows on the way).
+    void farDates()
+    {
+        ModalRecorder boxes;
+        QByteArray bytes = handMade(5, 210, 5, DevInfo::Tavro, 3, rawPoints(3));
+        // The third record's Julian day: its milliseconds from 1970 exceed
+        // 64 bits.
+        const int third = 4 + 4 + 1 + 1 + 4 + 12 + 13 + 4 + 2 * (13 + 64 + 6);
+        QDataStream patch(&bytes, QIODevice::ReadWrite);
+        patch.device()->seek(third);
+        patch << qint64(457033069940LL + 2440588);
+        const QString file = path(QStringLiteral("far.tarc2"));
+        QVERIFY(writeFile(file, bytes));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        QVERIFY(log.dataLength() >= 2);
+        QCOMPARE(log.point(0).time, rawPoint(0).time);
+        QCOMPARE(log.point(1).time, rawPoint(1).time);
+    }
+
     void refusedFiles()
     {
         ModalRecorder boxes;
