@@ -61,8 +61,8 @@ const qint64 NearDays = 1000000;
 const qint64 ShortestRecord = 13 + 8 * 8;
 
 // A stored date-time, in the stream form of Qt 5.2 and later: qint64 Julian
-// day, quint32 milliseconds of the day, qint8 time specification, then the
-// offset in seconds (specification 2) or the zone (specification 3).
+// day, quint32 milliseconds of the day, qint8 Qt::TimeSpec, then the offset
+// in seconds (Qt::OffsetFromUTC) or the zone (Qt::TimeZone).
 struct StoredTime {
     qint64 julianDay = 0;
     quint32 msOfDay = 0;
@@ -133,10 +133,10 @@ void readTime(QDataStream &s, LocalZone &zone, StatePoint &p)
         setStoredTime(p, st, zone);
 }
 
-// Local and UTC times are written as local wall-clock times (specification
-// 0), the form every archive holds, converted with `zone`. A wall-clock time
+// Local and UTC times are written as local wall-clock times (Qt::LocalTime),
+// the form every archive holds, converted with `zone`. A wall-clock time
 // that the clocks show twice and that would read back as the other instant
-// gets its offset from UTC (specification 2), so that no point moves. False
+// gets its offset from UTC (Qt::OffsetFromUTC), so that no point moves. False
 // for other times, which QDateTime writes itself.
 bool storedForm(const QDateTime &t, LocalZone &zone, qint64 *wall, qint8 *spec, qint32 *offset)
 {
