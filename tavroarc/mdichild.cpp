@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QScopedValueRollback>
 
 #include <limits>
 #include <memory>
@@ -156,7 +157,8 @@ void MdiChild::normalize()
         return;
     m_plot->xAxis->setRange(m_log.startTime_t(), m_log.finishTime_t(0));
     m_plot->yAxis->setRange(m_log.minValue(m_plot->graphType), m_log.maxValue(m_plot->graphType));
-    m_plot->replot();
+    if (!m_refreshing)
+        m_plot->replot();
 }
 
 void MdiChild::refreshPlot()
@@ -166,9 +168,16 @@ void MdiChild::refreshPlot()
         channels = &m_shownTemperatures;
     else if (m_plot->graphType.id == GraphType::Pressures)
         channels = &m_shownPressures;
-    m_plot->build(&m_log, channels, 0);
-    normalize();
-    setLineStyle();
+    // One drawing for the whole rebuild: every graph added, the ranges set
+    // and every range change on the way (which sets the markers) would
+    // otherwise each draw all the curves again.
+    {
+        QScopedValueRollback<bool> hold(m_refreshing, true);
+        m_plot->build(&m_log, channels, 0, false);
+        normalize();
+        updateLineStyle();
+    }
+    m_plot->replot();
 }
 
 void MdiChild::showAllCurves()
@@ -188,6 +197,14 @@ void MdiChild::setLegendPosition(bool visible, Qt::Alignment alignment)
 }
 
 void MdiChild::setLineStyle()
+{
+    if (m_refreshing)
+        return;
+    updateLineStyle();
+    m_plot->replot();
+}
+
+void MdiChild::updateLineStyle()
 {
     const QCPRange range = m_plot->xAxis->range();
     const double span = range.size();
@@ -223,7 +240,6 @@ void MdiChild::setLineStyle()
         for (int g = 0; g < m_plot->graphCount(); ++g)
             m_plot->graph(g)->setScatterStyle(style);
     }
-    m_plot->replot();
 }
 
 void MdiChild::connectTitles()

@@ -86,8 +86,12 @@ private:
     void createPlot();
     void rememberFile(const QString &path);
     Qt::Orientations activeOrientations() const;
+    // The point markers by density, without redrawing.
+    void updateLineStyle();
 
     StatePlot *m_plot = nullptr;
+    // Set while refreshPlot rebuilds the chart, which it then draws once.
+    bool m_refreshing = false;
     QString m_curFile;
     bool m_isUntitled = true;
     StateLog m_log;

@@ -4,6 +4,8 @@
 
 #include "genTools/errorhandler.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const double kPenWidth = 1.5;
@@ -18,6 +20,15 @@ StatePlot::StatePlot(QWidget *parent, const GraphType &type) : PlotWidget(parent
     font.setBold(false);
     font.setItalic(false);
     legend->setFont(font);
+    // Lines a segment at a time: one stroke of the whole curve in a wide pen
+    // makes the painter outline a polygon of every point on the screen, many
+    // times slower with the hundreds of thousands of points of a long archive.
+    setPlottingHint(QCP::phFastPolylines, true);
+    // The library queues a drawing of the empty chart as it is made. The
+    // first show draws the chart anyway (the widget's first resize), and the
+    // queued drawing would come after the owner has filled it: a long archive
+    // would be drawn twice before it is first seen.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 }
 
 QColor StatePlot::channelColor(int i)
@@ -40,12 +51,12 @@ void StatePlot::setupTimeAxis()
     xAxis->scaleRange(kMargin, xAxis->range().center());
 }
 
-void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval)
+void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval, bool draw)
 {
     if (!GEH_CHECK(log))
         return;
     if (graphType.isFailures()) {
-        buildFlagsChart(log, monInterval);
+        buildFlagsChart(log, monInterval, draw);
         return;
     }
     clearGraphs();
@@ -79,7 +90,12 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval)
             g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkSize));
         QVector<double> x, y;
         log->data(graphType, i, &x, &y);
-        g->setData(x, y, true);
+        // Handed over as the graph's own points (in time order): setData
+        // would copy the series twice more.
+        QVector<QCPGraphData> points(x.size());
+        for (int k = 0; k < x.size(); ++k)
+            points[k] = QCPGraphData(x.at(k), y.at(k));
+        g->data()->set(points, true);
         g->rescaleAxes(true);
     }
 
@@ -97,10 +113,11 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval)
     yAxis->grid()->setSubGridVisible(true);
 
     axisRect()->setupFullAxesBox(false);
-    replot();
+    if (draw)
+        replot();
 }
 
-void StatePlot::buildFlagsChart(StateLog *log, int monInterval)
+void StatePlot::buildFlagsChart(StateLog *log, int monInterval, bool draw)
 {
     if (!GEH_CHECK(log))
         return;
@@ -145,5 +162,6 @@ void StatePlot::buildFlagsChart(StateLog *log, int monInterval)
     yAxis->grid()->setSubGridVisible(false);
 
     axisRect()->setupFullAxesBox(false);
-    replot();
+    if (draw)
+        replot();
 }

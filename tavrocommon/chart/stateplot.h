@@ -23,8 +23,10 @@ public:
     // Replaces the chart by the log's graphs of graphType. channels, when
     // given, holds the channels to draw; monInterval is the polling interval
     // (seconds) of a monitor log, which sets the right end of its time axis.
-    void build(StateLog *log, const QSet<int> *channels, int monInterval);
-    void buildFlagsChart(StateLog *log, int monInterval);
+    // Without draw the chart is not redrawn: the caller sets it up further
+    // and redraws it once.
+    void build(StateLog *log, const QSet<int> *channels, int monInterval, bool draw = true);
+    void buildFlagsChart(StateLog *log, int monInterval, bool draw = true);
 
     // Pen colour of channel i (0..5).
     static QColor channelColor(int i);

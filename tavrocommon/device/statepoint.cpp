@@ -3,6 +3,33 @@
 #include "tavrocommon/device/devinfo.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The current local time. QDateTime::currentDateTime() looks the time zone
+// up (and at the zone file) on every call, and points are reset by the
+// hundred thousand (a queue of blank points, a file reader): the result is
+// kept for the millisecond it stands for, while the zone setting is the same.
+QDateTime localNow()
+{
+    thread_local qint64 lastMs = std::numeric_limits<qint64>::min();
+    thread_local std::string lastZone;
+    thread_local QDateTime last;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const char *zone = std::getenv("TZ");
+    if (ms != lastMs || lastZone != (zone ? zone : "")) {
+        last = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+        lastMs = ms;
+        lastZone = zone ? zone : "";
+    }
+    return last;
+}
+
+} // namespace
 
 StatePoint::StatePoint()
 {
@@ -11,7 +38,7 @@ StatePoint::StatePoint()
 
 void StatePoint::reset()
 {
-    setTime(QDateTime::currentDateTime());
+    setTime(localNow());
     for (int i = 0; i < TEMPERATURE_MAX_COUNT; ++i)
         t[i] = NoValue;
     for (int i = 0; i < PRESSURE_MAX_COUNT; ++i)
@@ -64,29 +91,111 @@ StatePoint StatePoint::fromTwoValues(double a, double b)
 
 namespace {
 
-// Whole degrees, truncated toward zero. Values beyond the int range (a broken
-// file or record) are written in full instead of overflowing.
-QString truncatedText(double v)
+char *putUnsigned(char *at, unsigned long long u)
 {
-    if (std::fabs(v) < 2147483647.0)
-        return QString::number(int(v));
-    return QString::number(std::trunc(v), 'f', 0);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (n)
+        *at++ = digits[--n];
+    return at;
+}
+
+char *putInt(char *at, long long v)
+{
+    if (v >= 0)
+        return putUnsigned(at, (unsigned long long)v);
+    *at++ = '-';
+    return putUnsigned(at, 0ULL - (unsigned long long)v);
+}
+
+char *putText(char *at, const char *text)
+{
+    while (*text)
+        *at++ = *text++;
+    return at;
+}
+
+// Six significant digits (at most 13 characters). Archives repeat their
+// pressures from point to point: the texts of the last values are kept.
+char *putGeneral(char *at, double v)
+{
+    if (v == StatePoint::NoValue)
+        return putText(at, "-80");
+    thread_local quint64 lastBits[2] = {~0ULL, ~0ULL};
+    thread_local QByteArray lastText[2];
+    thread_local int next = 0;
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    int i = 0;
+    while (i < 2 && lastBits[i] != bits)
+        ++i;
+    if (i == 2) {
+        i = next;
+        next = 1 - next;
+        lastBits[i] = bits;
+        lastText[i] = QString::number(v, 'g', 6).toLatin1();
+    }
+    return putText(at, lastText[i].constData());
 }
 
 } // namespace
 
+// Put together a character at a time: the dump of a long archive has
+// hundreds of thousands of lines. Every character is ASCII, the same in any
+// local 8-bit encoding.
+void StatePoint::appendArchiveLine(QByteArray &out) const
+{
+    char line[256];
+    char *at = line;
+    at = putText(at, "day=");
+    at = putUnsigned(at, day);
+    at = putText(at, " h=");
+    at = putUnsigned(at, hour);
+    at = putText(at, " m=");
+    at = putUnsigned(at, minute);
+    for (int i = 0; i < TEMPERATURE_MAX_COUNT; ++i) {
+        *at++ = ' ';
+        *at++ = 't';
+        *at++ = char('1' + i);
+        *at++ = '=';
+        // Whole degrees, truncated toward zero. Values beyond the int range
+        // (a broken file or record) are written in full, not overflowing.
+        if (std::fabs(t[i]) < 2147483647.0) {
+            at = putInt(at, int(t[i]));
+        } else {
+            out.append(line, int(at - line));
+            out += QByteArray::number(std::trunc(t[i]), 'f', 0);
+            at = line;
+        }
+    }
+    at = putText(at, " p1=");
+    at = putGeneral(at, p[0]);
+    at = putText(at, " p2=");
+    at = putGeneral(at, p[1]);
+    at = putText(at, " error=0x");
+    static const char hex[] = "0123456789ABCDEF";
+    const quint16 word = failure.words[0];
+    bool started = false;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const int digit = (word >> shift) & 0xF;
+        if (digit || started || shift == 0) {
+            *at++ = hex[digit];
+            started = true;
+        }
+    }
+    *at++ = '\n';
+    out.append(line, int(at - line));
+}
+
 QByteArray StatePoint::archiveLine() const
 {
-    const QString line =
-        QStringLiteral("day=%1 h=%2 m=%3 t1=%4 t2=%5 t3=%6 t4=%7 t5=%8 t6=%9 p1=%10 p2=%11 error=%12\n")
-            .arg(day)
-            .arg(hour)
-            .arg(minute)
-            .arg(truncatedText(t[0]), truncatedText(t[1]), truncatedText(t[2]), truncatedText(t[3]),
-                 truncatedText(t[4]), truncatedText(t[5]))
-            .arg(QString::number(p[0], 'g', 6), QString::number(p[1], 'g', 6),
-                 QStringLiteral("0x") + QString::number(failure.words[0], 16).toUpper());
-    return line.toLocal8Bit();
+    QByteArray line;
+    appendArchiveLine(line);
+    return line;
 }
 
 QString fanModeStr(const StatePoint &point, int loop)

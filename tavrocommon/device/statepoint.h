@@ -76,6 +76,8 @@ public:
 
     // One line of the archive dump, in the local 8-bit encoding.
     QByteArray archiveLine() const;
+    // The same line appended to `out`.
+    void appendArchiveLine(QByteArray &out) const;
 
     quint8 day;    // 1..31; 255 = time fields invalid; 254 = empty archive record
     quint8 hour;   // 0..23

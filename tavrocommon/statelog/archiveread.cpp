@@ -271,6 +271,16 @@ void StateLog::dump() const
         GEH_SHOW_LAST_ERROR();
         return;
     }
-    for (int k = 0; k < dataLength(); ++k)
-        file.write(m_points.at(k).archiveLine());
+    // Written in large pieces: a year of minute points is half a million lines.
+    const int piece = 1 << 20;
+    QByteArray text;
+    text.reserve(piece);
+    for (int k = 0; k < dataLength(); ++k) {
+        m_points.at(k).appendArchiveLine(text);
+        if (text.size() > piece - 256) {
+            file.write(text);
+            text.resize(0);
+        }
+    }
+    file.write(text);
 }

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <utility>
+#include <vector>
 
 // Reports a violated precondition with its text as the queue names it.
 #define NQUEUE_FAILED(text) geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral(text))
@@ -42,8 +42,8 @@ public:
 
     int count() const { return m_size; }
     int capacity() const { return m_capacity; }
-    bool isNull() const { return !m_data; }
-    bool isValid() const { return bool(m_data); }
+    bool isNull() const { return m_capacity == 0; }
+    bool isValid() const { return m_capacity != 0; }
 
     void setCapacity(int n, const T &fill = T());
     void append(const T &value);
@@ -55,6 +55,8 @@ public:
     void removeAt(int i);
     void clear();
     void setFromList(const QList<T> &list);
+    // Takes the elements as a full queue of that capacity, without copying.
+    void setFrom(std::vector<T> &&items);
 
     // Self-test over a queue of texts; every failed check is reported as an
     // assertion with the check's text. The configurator runs it at start.
@@ -64,7 +66,7 @@ private:
     int slot(int i) const { return (m_head + i) % m_capacity; }
     bool checkIndex(int i) const;
 
-    std::unique_ptr<T[]> m_data;
+    std::vector<T> m_data;
     int m_capacity = 0;
     int m_size = 0;
     int m_head = 0;
@@ -74,13 +76,9 @@ private:
 };
 
 template <class T>
-NQueue<T>::NQueue(const NQueue &other) : m_capacity(other.m_capacity), m_size(other.m_size), m_head(other.m_head)
+NQueue<T>::NQueue(const NQueue &other)
+    : m_data(other.m_data), m_capacity(other.m_capacity), m_size(other.m_size), m_head(other.m_head)
 {
-    if (other.m_data) {
-        m_data.reset(new T[m_capacity]);
-        for (int k = 0; k < m_capacity; ++k)
-            m_data[k] = other.m_data[k];
-    }
 }
 
 template <class T>
@@ -93,28 +91,28 @@ void NQueue<T>::setCapacity(int n, const T &fill)
         return;
     }
     if (n == 0) {
-        m_data.reset();
+        std::vector<T>().swap(m_data);
         m_capacity = m_size = m_head = 0;
         return;
     }
-    if (m_data) {
+    if (isValid()) {
         if (m_size > n)
             NQUEUE_FAILED("size <= n"); // goes on and keeps the newest n elements
         NQueue<T> moved;
         moved.setCapacity(n, fill);
+        const T blank = T();
         while (m_size > 0) {
             T &from = m_data[m_head];
             moved.append(from);
-            from = T();
+            from = blank;
             m_head = (m_head + 1) % m_capacity;
             --m_size;
         }
         swap(moved);
         return;
     }
-    m_data.reset(new T[n]);
-    for (int k = 0; k < n; ++k)
-        m_data[k] = fill;
+    // Copies of the fill value: no default construction per slot.
+    std::vector<T>(size_t(n), fill).swap(m_data);
     m_capacity = n;
     m_size = m_head = 0;
 }
@@ -200,8 +198,9 @@ void NQueue<T>::clear()
 {
     if (isNull())
         return;
+    const T blank = T();
     for (int k = 0; k < m_size; ++k)
-        m_data[slot(k)] = T();
+        m_data[slot(k)] = blank;
     m_size = m_head = 0;
 }
 
@@ -218,6 +217,14 @@ void NQueue<T>::setFromList(const QList<T> &list)
     for (int j = 0; j < n; ++j)
         m_data[j] = list.at(j);
     m_size = n;
+    m_head = 0;
+}
+
+template <class T>
+void NQueue<T>::setFrom(std::vector<T> &&items)
+{
+    m_data = std::move(items);
+    m_capacity = m_size = int(m_data.size());
     m_head = 0;
 }
 

@@ -202,27 +202,38 @@ void StateLog::data(const GraphType &gt, int i, QVector<double> *x, QVector<doub
     ok = GEH_CHECK(!gt.isMirelPos() || i == 0) && ok;
     if (!ok || !(gt.isT() || gt.isP() || gt.isMirelPos()))
         return;
+    // Written through plain pointers: a year of minute points is half a
+    // million pairs per channel.
     const int n = dataLength();
-    x->reserve(n + m_breaks.size());
-    y->reserve(n + m_breaks.size());
+    const bool position = gt.isMirelPos();
+    const bool temperature = gt.isT();
+    const bool anyBreak = !m_breaks.isEmpty();
+    x->resize(n + m_breaks.size());
+    y->resize(n + m_breaks.size());
+    double *xs = x->data();
+    double *ys = y->data();
+    int out = 0;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int k = 0; k < n; ++k) {
         const StatePoint &pt = m_points.at(k);
         double v = 0;
-        if (gt.isMirelPos()) {
+        if (position) {
             v = pt.actuatorPosition;
         } else {
-            v = gt.isT() ? pt.t[i] : pt.p[i];
+            v = temperature ? pt.t[i] : pt.p[i];
             if (v == NoValue)
                 v = nan;
         }
-        x->append(timeOf(pt));
-        y->append(v);
-        if (m_breaks.contains(k)) {
-            x->append(timeOf(pt) + 1);
-            y->append(nan);
+        const double time = timeOf(pt);
+        xs[out] = time;
+        ys[out++] = v;
+        if (anyBreak && m_breaks.contains(k)) {
+            xs[out] = time + 1;
+            ys[out++] = nan;
         }
     }
+    x->resize(out);
+    y->resize(out);
 }
 
 void StateLog::updateBreaks()

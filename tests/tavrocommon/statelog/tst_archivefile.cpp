@@ -92,6 +92,24 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The local time zone set for the life of the object.
+class ZoneScope {
+public:
+    explicit ZoneScope(const QByteArray &zone) : m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        qputenv("TZ", m_old);
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+};
+
 bool samePoint(const StatePoint &a, const StatePoint &b)
 {
     for (int i = 0; i < 6; ++i)
@@ -246,6 +264,27 @@ private slots:
         }
     }
 
+    // Dates far outside the years the clocks are converted for keep the
+    // rules of QDateTime itself (and no arithmetic overflows on the way).
+    void farDates()
+    {
+        ModalRecorder boxes;
+        QByteArray bytes = handMade(5, 210, 5, DevInfo::Tavro, 3, rawPoints(3));
+        // The third record's Julian day: its milliseconds from 1970 exceed
+        // 64 bits.
+        const int third = 4 + 4 + 1 + 1 + 4 + 12 + 13 + 4 + 2 * (13 + 64 + 6);
+        QDataStream patch(&bytes, QIODevice::ReadWrite);
+        patch.device()->seek(third);
+        patch << qint64(457033069940LL + 2440588);
+        const QString file = path(QStringLiteral("far.tarc2"));
+        QVERIFY(writeFile(file, bytes));
+        StateLog log(StateLog::Archive);
+        QVERIFY(log.loadFromFile(file));
+        QVERIFY(log.dataLength() >= 2);
+        QCOMPARE(log.point(0).time, rawPoint(0).time);
+        QCOMPARE(log.point(1).time, rawPoint(1).time);
+    }
+
     void refusedFiles()
     {
         ModalRecorder boxes;
@@ -327,6 +366,82 @@ private slots:
         const QString again = path(QStringLiteral("again.tarc2"));
         QVERIFY(back.saveToFile(again));
         QCOMPARE(readFile(again), bytes);
+    }
+
+    // A year of minute points keeps every point at its instant through the
+    // clock changes of the zone (times compared in UTC), the hour that the
+    // clocks show twice included; saving the loaded log gives the same bytes.
+    void yearRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<bool>("local"); // points in local time, as a device read gives them; else in UTC
+        // Summer time from March to October.
+        QTest::newRow("Europe/Berlin") << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
+                                       << true;
+        // Back from +4 to +3 for good on 2014-10-26. Both are standard time,
+        // which a local QDateTime cannot tell apart in the doubled hour: the
+        // points are held in UTC, as a loaded archive holds them.
+        QTest::newRow("Europe/Moscow") << QByteArray("Europe/Moscow") << QDateTime(QDate(2014, 3, 1), QTime(0, 0), Qt::UTC)
+                                       << false;
+    }
+    void yearRoundTrip()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, first);
+        QFETCH(bool, local);
+        ModalRecorder boxes;
+        ZoneScope inZone(zone);
+        const int count = 525600;
+        StateLog log(StateLog::Archive);
+        log.header().devInfo = DevInfo(DevInfo::Tavro, 210, 5, 12, false);
+        log.header().startTime = first.addSecs(60 * count).toLocalTime();
+        QList<StatePoint> points;
+        points.reserve(count);
+        const qint64 firstMs = first.toMSecsSinceEpoch();
+        for (int k = 0; k < count; ++k) {
+            StatePoint p;
+            p.setTime(QDateTime::fromMSecsSinceEpoch(firstMs + 60000LL * k, local ? Qt::LocalTime : Qt::UTC));
+            p.t[0] = k % 1000 - 20.25;
+            p.p[0] = 0.5 + k % 7 / 100.0;
+            p.failure = FailureCode(quint16(k), 0, 0);
+            points << p;
+        }
+        log.setPoints(points);
+        log.updateBreaks();
+        const QString file = path(QStringLiteral("year.tarc2"));
+        QVERIFY(log.saveToFile(file));
+        const QByteArray bytes = readFile(file);
+
+        StateLog back(StateLog::Archive);
+        QVERIFY(back.loadFromFile(file));
+        QCOMPARE(back.dataLength(), count);
+        QVERIFY(back.breaks().isEmpty());
+        for (int k = 0; k < count; ++k) {
+            const StatePoint &a = log.point(k);
+            const StatePoint &b = back.point(k);
+            if (b.time.toMSecsSinceEpoch() != firstMs + 60000LL * k || !samePoint(a, b)
+                || (local && (a.day != b.day || a.hour != b.hour || a.minute != b.minute)))
+                QFAIL(qPrintable(QStringLiteral("point %1: %2 read back as %3")
+                                     .arg(k)
+                                     .arg(a.time.toUTC().toString(Qt::ISODate), b.time.toUTC().toString(Qt::ISODate))));
+        }
+        // Local wall-clock times, but for the first pass of the doubled hour.
+        const int doubled = 60;
+        const int record = 13 + 8 * 8 + 6;
+        const int pointsAt = bytes.size() - count * record - doubled * 4;
+        int withOffset = 0;
+        for (int at = pointsAt, k = 0; k < count; ++k) {
+            const char spec = bytes.at(at + 12);
+            QVERIFY(spec == 0 || spec == 2);
+            withOffset += spec == 2;
+            at += record + (spec == 2 ? 4 : 0);
+        }
+        QCOMPARE(withOffset, doubled);
+
+        const QString again = path(QStringLiteral("year2.tarc2"));
+        QVERIFY(back.saveToFile(again));
+        QVERIFY(readFile(again) == bytes);
     }
 
     // A load writes the dump: one line per point.

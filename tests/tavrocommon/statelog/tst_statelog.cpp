@@ -62,6 +62,7 @@ struct Rows {
 } // namespace
 
 Q_DECLARE_METATYPE(QList<qint64>)
+Q_DECLARE_METATYPE(LogMetaData)
 
 class TestStateLog : public QObject {
     Q_OBJECT
@@ -359,8 +360,6 @@ private slots:
         QCOMPARE(m_rec.asserts(), 0);
     }
 };
-
-Q_DECLARE_METATYPE(LogMetaData)
 
 QTEST_MAIN(TestStateLog)
 #include "tst_statelog.moc"
