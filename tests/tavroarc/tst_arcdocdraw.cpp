@@ -1,6 +1,7 @@
 #include "tavroarc/app.h"
 #include "tavroarc/mdichild.h"
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
 #include "tavrocommon/chart/stateplot.h"
@@ -107,14 +108,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    arc::App app(argc, argv);
-    app.init();
-    TestArcDocDraw tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<arc::App, TestArcDocDraw>(argc, argv, true);
 }
 
 #include "tst_arcdocdraw.moc"

@@ -5,6 +5,7 @@
 #include "tavroarc/mainwindow.h"
 #include "tavroarc/mdichild.h"
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
@@ -816,14 +817,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    arc::App app(argc, argv);
-    app.init();
-    TestArcMainWindow tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<arc::App, TestArcMainWindow>(argc, argv, true);
 }
 
 #include "tst_arcmainwindow.moc"

@@ -2,6 +2,7 @@
 #include "tavroarc/mainwindow.h"
 #include "tavroarc/mdichild.h"
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
 #include "tavrocommon/chart/stateplot.h"
@@ -140,14 +141,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    arc::App app(argc, argv);
-    app.init();
-    TestArcModels tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<arc::App, TestArcModels>(argc, argv, true);
 }
 
 #include "tst_arcmodels.moc"

@@ -3,6 +3,7 @@
 // of 8 registers and more, a failed read that logs nothing, the progress
 // steps, and the main window's closing message for each outcome.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/mbsimbus.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
@@ -269,12 +270,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestConnectTester tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestConnectTester>(argc, argv);
 }
 
 #include "tst_connecttester.moc"

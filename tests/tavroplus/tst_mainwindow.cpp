@@ -3,6 +3,7 @@
 // and removing devices, the alarm icon, closing only after every device is
 // disconnected, and screenshots of the window with three demo devices.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/mbsimbus.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
@@ -578,12 +579,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestMainWindow tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestMainWindow>(argc, argv);
 }
 
 #include "tst_mainwindow.moc"

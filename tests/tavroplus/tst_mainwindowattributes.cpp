@@ -4,6 +4,7 @@
 // group operation from the standard view, and a device removed in the
 // standard view leaving its table.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/attributefiles.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
@@ -127,12 +128,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestMainWindowAttributes tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestMainWindowAttributes>(argc, argv);
 }
 
 #include "tst_mainwindowattributes.moc"

@@ -10,6 +10,7 @@
 // Screenshots of every page of the main models go to the test build's
 // "screenshots" folder.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
@@ -495,12 +496,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestPagesFit tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestPagesFit>(argc, argv);
 }
 
 #include "tst_pagesfit.moc"

@@ -5,6 +5,7 @@
 // itself goes by. Screenshots of every loop tab of the usual devices in the
 // window at that size.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
@@ -294,12 +295,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestParamsFit tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestParamsFit>(argc, argv);
 }
 
 #include "tst_paramsfit.moc"

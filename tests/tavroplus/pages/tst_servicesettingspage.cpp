@@ -3,6 +3,7 @@
 // order, the stop at the first failure, the factory values, the clock states
 // and texts, and an address change on a real line that the device list keeps.
 
+#include "fixtures/apptestmain.h"
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
@@ -504,11 +505,6 @@ private slots:
 // The main window of the end-to-end case needs the configurator's application.
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    App app(argc, argv);
-    app.init();
-    TestServiceSettingsPage tc;
-    return QTest::qExec(&tc, argc, argv);
+    return execUnderApp<App, TestServiceSettingsPage>(argc, argv);
 }
 #include "tst_servicesettingspage.moc"
