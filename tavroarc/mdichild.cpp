@@ -156,7 +156,9 @@ void MdiChild::normalize()
     if (!GEH_CHECK(m_log.dataLength() > 0))
         return;
     m_plot->xAxis->setRange(m_log.startTime_t(), m_log.finishTime_t(0));
-    m_plot->yAxis->setRange(m_log.minValue(m_plot->graphType), m_log.maxValue(m_plot->graphType));
+    double lo = 0, hi = 0;
+    m_log.valueBounds(m_plot->graphType, &lo, &hi);
+    m_plot->yAxis->setRange(lo, hi);
     if (!m_refreshing)
         m_plot->replot();
 }
@@ -177,7 +179,7 @@ void MdiChild::refreshPlot()
         normalize();
         updateLineStyle();
     }
-    m_plot->replot();
+    m_plot->replotWhenSeen();
 }
 
 void MdiChild::showAllCurves()
@@ -214,7 +216,10 @@ void MdiChild::updateLineStyle()
     // found by halving, and the walk stops at the first point past the end.
     double smallest = span;
     const int n = m_log.dataLength();
-    auto timeOf = [this](int i) { return double(m_log.time(i).toTime_t()); };
+    auto timeOf = [this](int i) { return double(m_log.point(i).time.toTime_t()); };
+    // Once the step is below six pixels the curves get no marks, whatever
+    // else the range holds.
+    const double fewPixels = 6 * secondsPerPixel;
     int first = 0;
     for (int last = n; first < last;) {
         const int mid = first + (last - first) / 2;
@@ -231,10 +236,12 @@ void MdiChild::updateLineStyle()
                 break;
             smallest = qMin(smallest, t - previous);
             previous = t;
+            if (fewPixels > smallest)
+                break;
         }
     }
     if (m_plot->graphType.id != GraphType::Failures) {
-        const QCPScatterStyle style = 6 * secondsPerPixel > smallest
+        const QCPScatterStyle style = fewPixels > smallest
                                           ? QCPScatterStyle(QCPScatterStyle::ssNone, 6)
                                           : QCPScatterStyle(QCPScatterStyle::ssDisc, 5);
         for (int g = 0; g < m_plot->graphCount(); ++g)

@@ -1,5 +1,6 @@
 #include "tavrocommon/commonapp.h"
 
+#include "genTools/backgroundwriter.h"
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
 #include "guiTools/smartsettings.h"
@@ -16,6 +17,7 @@ CommonApp::CommonApp(int &argc, char **argv) : BaseApp(argc, argv) {}
 CommonApp::~CommonApp()
 {
     GEH_TRACE_SCOPE();
+    BackgroundWriter::waitForAll();
     DemoData::clear();
 }
 

@@ -6,6 +6,22 @@
 PlotWidget::PlotWidget(QWidget *parent) : QCustomPlot(parent)
 {
     setAttribute(Qt::WA_Hover);
+    connect(this, &QCustomPlot::afterReplot, this, [this] { m_replotOnShow = false; });
+}
+
+void PlotWidget::replotWhenSeen()
+{
+    if (isVisible())
+        replot();
+    else
+        m_replotOnShow = true;
+}
+
+void PlotWidget::showEvent(QShowEvent *event)
+{
+    QCustomPlot::showEvent(event);
+    if (m_replotOnShow)
+        replot();
 }
 
 void PlotWidget::mousePressEvent(QMouseEvent *event)

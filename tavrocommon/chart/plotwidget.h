@@ -21,6 +21,11 @@ public:
 
     explicit PlotWidget(QWidget *parent = nullptr);
 
+    // Replots now when the chart can be seen. A hidden chart is replotted
+    // when it is shown, unless a replot on the way (the resize of the first
+    // show) has done it: a long series is drawn once, at the size it is seen.
+    void replotWhenSeen();
+
     int selectionMode = ZoomSelection;
     // Corners of the zoom rectangle in widget pixels; (0,0) when none.
     QPoint selectionStart;
@@ -33,9 +38,12 @@ protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void drawPlot(QCPPainter *painter);
+
+    bool m_replotOnShow = false;
 };
 
 #endif

@@ -3,14 +3,34 @@
 #include "tavrocommon/statelog/statelog.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/parallelfor.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
 const double kPenWidth = 1.5;
 const double kMarkSize = 5;
 const double kMargin = 1.02;
+// Fewer points than this are not shared among threads.
+const int PartPoints = 32768;
+
+// Widens a linear axis to hold `range` (never narrows it); an empty result
+// keeps the axis's size about the range's centre.
+void enlargeAxis(QCPAxis *axis, QCPRange range)
+{
+    range.expand(axis->range());
+    if (!QCPRange::validRange(range)) {
+        const double center = (range.lower + range.upper) * 0.5;
+        range.lower = center - axis->range().size() / 2.0;
+        range.upper = center + axis->range().size() / 2.0;
+    }
+    axis->setRange(range);
+}
 
 } // namespace
 
@@ -63,6 +83,20 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval,
     const bool monitor = log->kind() == StateLog::Monitor;
     const LogMetaData &header = log->header();
 
+    // The graphs are added in channel order; their series, each a pass over
+    // every point of the log, are built at once on the processors there are.
+    struct Curve {
+        QCPGraph *graph;
+        int channel;
+        bool valid;
+        QVector<QCPGraphData> points;
+        // What the library's rescaleAxes would find in the points: the keys
+        // of the first and last value, the smallest and largest value.
+        bool found;
+        QCPRange keys;
+        QCPRange values;
+    };
+    std::vector<Curve> curves;
     for (int i = 0; i < graphType.channelCount; ++i) {
         if (channels && !channels->contains(i))
             continue;
@@ -88,21 +122,105 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval,
         g->setName(name);
         if (monitor)
             g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkSize));
-        QVector<double> x, y;
-        log->data(graphType, i, &x, &y);
+        curves.push_back({g, i, log->checkChannel(graphType, i), {}, false, {}, {}});
+    }
+    // The series are built in one pass over the points, cut into parts for
+    // the processors there are; each part writes its pairs straight to their
+    // places. The series' memory is first touched by a thread per series.
+    const StateLog *source = log;
+    const GraphType &type = graphType;
+    const int n = log->dataLength();
+    const std::vector<int> breaks = log->sortedBreaks();
+    const int total = n + int(breaks.size());
+    parallelFor(int(curves.size()), 1, [&curves, total](int, int from, int to) {
+        for (int c = from; c < to; ++c) {
+            if (curves[size_t(c)].valid)
+                curves[size_t(c)].points = QVector<QCPGraphData>(total);
+        }
+    });
+    std::vector<QCPGraphData *> outs;
+    for (Curve &curve : curves)
+        outs.push_back(curve.valid ? curve.points.data() : nullptr);
+    // Per part and curve: the keys of the first and last value, the value range.
+    struct Found {
+        bool any = false;
+        QCPRange keys, values;
+    };
+    const int parts = parallelParts(n, PartPoints);
+    std::vector<std::vector<Found>> found(size_t(parts), std::vector<Found>(curves.size()));
+    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+        std::vector<Found> &mine = found[size_t(part)];
+        auto nextBreak = std::lower_bound(breaks.cbegin(), breaks.cend(), from);
+        int out = from + int(nextBreak - breaks.cbegin());
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (int k = from; k < to; ++k, ++out) {
+            const StatePoint &pt = source->point(k);
+            const double time = StateLog::seriesTime(pt);
+            const bool gap = nextBreak != breaks.cend() && *nextBreak == k;
+            for (size_t c = 0; c < curves.size(); ++c) {
+                if (!outs[c])
+                    continue;
+                const double value = StateLog::seriesValue(type, curves[c].channel, pt);
+                outs[c][out] = QCPGraphData(time, value);
+                if (gap)
+                    outs[c][out + 1] = QCPGraphData(time + 1, nan);
+                if (qIsNaN(value))
+                    continue;
+                Found &f = mine[c];
+                if (!f.any) {
+                    f.any = true;
+                    f.keys.lower = time;
+                    f.values = QCPRange(value, value);
+                }
+                f.keys.upper = time;
+                f.values.lower = qMin(f.values.lower, value);
+                f.values.upper = qMax(f.values.upper, value);
+            }
+            if (gap) {
+                ++out;
+                ++nextBreak;
+            }
+        }
+    });
+    for (size_t c = 0; c < curves.size(); ++c) {
+        Curve &curve = curves[c];
+        for (const std::vector<Found> &part : found) {
+            const Found &f = part[c];
+            if (!f.any)
+                continue;
+            if (!curve.found) {
+                curve.found = true;
+                curve.keys.lower = f.keys.lower;
+                curve.values = f.values;
+            }
+            curve.keys.upper = f.keys.upper;
+            curve.values.lower = qMin(curve.values.lower, f.values.lower);
+            curve.values.upper = qMax(curve.values.upper, f.values.upper);
+        }
+    }
+    for (Curve &curve : curves) {
         // Handed over as the graph's own points (in time order): setData
         // would copy the series twice more.
-        QVector<QCPGraphData> points(x.size());
-        for (int k = 0; k < x.size(); ++k)
-            points[k] = QCPGraphData(x.at(k), y.at(k));
-        g->data()->set(points, true);
-        g->rescaleAxes(true);
+        curve.graph->data()->set(curve.points, true);
+        curve.points = QVector<QCPGraphData>();
+        // Both axes only grow to hold the graph, as rescaleAxes(true) does,
+        // from the ranges found above instead of another pass.
+        if (xAxis->scaleType() == QCPAxis::stLinear && yAxis->scaleType() == QCPAxis::stLinear) {
+            if (curve.found) {
+                enlargeAxis(xAxis, curve.keys);
+                enlargeAxis(yAxis, curve.values);
+            }
+        } else {
+            curve.graph->rescaleAxes(true);
+        }
     }
 
     setupTimeAxis();
     if (monitor && log->dataLength() > 0) {
         xAxis->setRange(log->startTime_t(), log->finishTime_t(monInterval));
-        yAxis->setRange(log->minValue(graphType), log->maxValue(graphType));
+        double lo = 0, hi = 0;
+        log->valueBounds(graphType, &lo, &hi);
+        yAxis->setRange(lo, hi);
     }
 
     yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));

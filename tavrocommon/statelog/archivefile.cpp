@@ -4,6 +4,7 @@
 #include "tavrocommon/statelog/archivefile.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/parallelfor.h"
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/device/localzone.h"
 #include "tavrocommon/device/smartdatastream.h"
@@ -15,9 +16,14 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,8 +82,36 @@ struct StoredTime {
 // QDateTime does); the result is the same instant, held as UTC. Day, hour
 // and minute are the stored wall-clock fields, as StatePoint::setTime takes
 // them.
+// Day of the month of a day counted from 1970-01-01 (proleptic Gregorian).
+int dayOfMonth(qint64 days)
+{
+    days += 719468; // from 0000-03-01
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    return int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+}
+
 void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
 {
+    // The form every archive holds, a local time of the supported span,
+    // converted without a date object.
+    const qint64 days = st.julianDay - UnixEpochJulianDay;
+    if (st.spec == Qt::LocalTime && days > -NearDays && days < NearDays && st.msOfDay < quint32(DayMs)
+        && LocalZone::inSpan(days * DayMs + st.msOfDay)) {
+        qint64 utc = 0;
+        if (!zone.toUtc(days * DayMs + st.msOfDay, &utc)) { // a time the clocks skipped
+            p.setTime(QDateTime());
+            return;
+        }
+        p.time = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
+        p.day = quint8(dayOfMonth(days));
+        p.hour = quint8(st.msOfDay / 3600000);
+        p.minute = quint8(st.msOfDay / 60000 % 60);
+        return;
+    }
     const QDate date = QDate::fromJulianDay(st.julianDay);
     if (!date.isValid()) {
         p.setTime(QDateTime());
@@ -85,7 +119,6 @@ void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
     }
     // A date with a time out of the day's range stands for its midnight.
     const qint64 ms = st.msOfDay < quint32(DayMs) ? qint64(st.msOfDay) : 0;
-    const qint64 days = st.julianDay - UnixEpochJulianDay;
     const qint64 wall = days > -NearDays && days < NearDays ? days * DayMs + ms : 0;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
     QDateTime result;
@@ -294,11 +327,25 @@ void encodePoint(QByteArray &out, const StatePoint &p, LocalZone &zone)
     out.append(reinterpret_cast<const char *>(record), int(at - record));
 }
 
+// The eight values and (version 5) the failure words of a point record.
+void decodeValues(const uchar *v, int version, StatePoint &p)
+{
+    for (int i = 0; i < TEMPERATURE_MAX_COUNT; ++i, v += 8)
+        p.t[i] = storedValue(bigEndianDouble(v));
+    for (int i = 0; i < PRESSURE_MAX_COUNT; ++i, v += 8)
+        p.p[i] = storedPressure(bigEndianDouble(v), version);
+    if (version > 4) {
+        for (int w = 0; w < 3; ++w, v += 2)
+            p.failure.words[w] = quint16((v[0] << 8) | v[1]);
+    }
+}
+
 // The point records of a stream that reads from memory, decoded straight
 // from its bytes: the same fields and rules as readPoint, without a device
 // call per field. Stops like readPoint at the end of the data, and a cut
 // record sets the stream status to ReadPastEnd.
-void decodeRecords(QDataStream &s, QBuffer *buffer, quint32 count, int version, std::vector<StatePoint> &points)
+void decodeRecords(QDataStream &s, QBuffer *buffer, quint32 count, int version, bool dated,
+                   std::vector<StatePoint> &points)
 {
     const QByteArray &bytes = buffer->data();
     const uchar *base = reinterpret_cast<const uchar *>(bytes.constData());
@@ -337,15 +384,12 @@ void decodeRecords(QDataStream &s, QBuffer *buffer, quint32 count, int version, 
         points.push_back(blank);
         StatePoint &p = points.back();
         setStoredTime(p, st, zone);
-        const uchar *v = base + pos;
-        for (int i = 0; i < TEMPERATURE_MAX_COUNT; ++i, v += 8)
-            p.t[i] = storedValue(bigEndianDouble(v));
-        for (int i = 0; i < PRESSURE_MAX_COUNT; ++i, v += 8)
-            p.p[i] = storedPressure(bigEndianDouble(v), version);
-        if (version > 4) {
-            for (int w = 0; w < 3; ++w, v += 2)
-                p.failure.words[w] = quint16((v[0] << 8) | v[1]);
+        if (dated && !p.time.isValid()) {
+            points.pop_back();
+            pos += valuesSize;
+            continue;
         }
+        decodeValues(base + pos, version, p);
         pos += valuesSize;
     }
     if (cut) {
@@ -358,8 +402,9 @@ void decodeRecords(QDataStream &s, QBuffer *buffer, quint32 count, int version, 
 
 // The point list: a qint32 count, then the records. The count is only an
 // upper bound: a hostile or cut file ends earlier, and nothing is allocated
-// by it beyond what the remaining bytes can hold.
-void decodePoints(QDataStream &s, std::vector<StatePoint> &points)
+// by it beyond what the remaining bytes can hold. With `dated` a point
+// without a valid time is left out.
+void decodePoints(QDataStream &s, std::vector<StatePoint> &points, bool dated)
 {
     points.clear();
     qint32 stored = 0;
@@ -371,7 +416,7 @@ void decodePoints(QDataStream &s, std::vector<StatePoint> &points)
     auto *buffer = qobject_cast<QBuffer *>(s.device());
     if (buffer && buffer->isReadable() && s.version() >= QDataStream::Qt_5_2
         && s.byteOrder() == QDataStream::BigEndian && s.floatingPointPrecision() == QDataStream::DoublePrecision) {
-        decodeRecords(s, buffer, count, version, points);
+        decodeRecords(s, buffer, count, version, dated, points);
         return;
     }
     LocalZone zone;
@@ -381,8 +426,169 @@ void decodePoints(QDataStream &s, std::vector<StatePoint> &points)
         readPoint(s, version, zone, p);
         if (s.status() != QDataStream::Ok)
             return;
-        points.push_back(p);
+        if (!dated || p.time.isValid())
+            points.push_back(p);
     }
+}
+
+// Reads `size` bytes at `offset` of an open file; several threads may read
+// one file at once.
+bool readAt(int fd, char *to, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, to, size_t(size), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += got;
+        size -= got;
+    }
+    return true;
+}
+
+// Bytes read at once by a thread.
+const qint64 PieceBytes = 4 << 20;
+// Point records decoded as one run: the unit the threads share.
+const int RunRecords = 16384;
+
+// The point records of an archive file when each of them holds its time as
+// a local time, UTC or an offset from UTC (the forms the program writes):
+// the file is read on all processors, the records are found by one look at
+// their time forms, and runs of them are decoded on all processors, each
+// point made in its own slot. The dump lines of the points are made on the
+// way. False, with nothing kept, for anything else (a record with a named
+// zone, a record cut by the end of the file, a read error): the caller then
+// reads the file the ordinary way, which tells what is wrong.
+bool readFixedRecords(int fd, qint64 pos, qint64 fileSize, quint32 count, int version,
+                      NQueueSlots<StatePoint> *out, std::vector<QByteArray> *lines)
+{
+    const qint64 size = fileSize - pos;
+    if (fd < 0 || count == 0 || size <= 0 || size > std::numeric_limits<int>::max())
+        return false;
+    // Where each run starts. When the file holds exactly `count` records of
+    // the short form (local time or UTC, the form of all but the doubled
+    // hour of a clock change), they are found by their size alone: each run
+    // reads its own bytes, and the decoding checks each form. Otherwise the
+    // whole file is read and one look at every record's form finds them. The
+    // records end at the end of the file or after `count`.
+    const qint64 valuesSize = 8 * 8 + (version > 4 ? 6 : 0);
+    const qint64 shortRecord = 13 + valuesSize;
+    const bool uniform = size == qint64(count) * shortRecord;
+    std::atomic<bool> failed(false);
+    QByteArray bytes;
+    std::vector<qint64> runStarts;
+    qint64 n = 0;
+    if (uniform) {
+        n = count;
+        for (qint64 k = 0; k < n; k += RunRecords)
+            runStarts.push_back(k * shortRecord);
+    } else {
+        bytes = QByteArray(int(size), Qt::Uninitialized);
+        const int pieces = int((size + PieceBytes - 1) / PieceBytes);
+        parallelFor(pieces, 1, [&](int, int from, int to) {
+            for (int j = from; j < to && !failed; ++j) {
+                const qint64 at = j * PieceBytes;
+                if (!readAt(fd, bytes.data() + at, qMin(PieceBytes, size - at), pos + at))
+                    failed = true;
+            }
+        });
+        if (failed)
+            return false;
+        const uchar *base = reinterpret_cast<const uchar *>(bytes.constData());
+        qint64 at = 0;
+        for (; n < qint64(count) && at < size; ++n) {
+            if (n % RunRecords == 0)
+                runStarts.push_back(at);
+            if (size - at < 13)
+                return false;
+            const qint8 spec = qint8(base[at + 12]);
+            if (spec != Qt::LocalTime && spec != Qt::UTC && spec != Qt::OffsetFromUTC)
+                return false;
+            at += 13 + (spec == Qt::OffsetFromUTC ? 4 : 0) + valuesSize;
+            if (at > size)
+                return false;
+        }
+    }
+    if (n > std::numeric_limits<int>::max())
+        return false;
+
+    StatePoint *items = NQueueSlots<StatePoint>::allocate(size_t(n));
+    const int runs = int(runStarts.size());
+    // Per run: the points made, those without a valid time.
+    std::vector<int> made(size_t(runs), 0), undated(size_t(runs), 0);
+    lines->assign(size_t(runs), QByteArray());
+    const StatePoint blank;
+    parallelFor(runs, 1, [&](int, int from, int to) {
+        LocalZone zone;
+        std::vector<uchar> own;
+        for (int run = from; run < to && !failed; ++run) {
+            const qint64 first = qint64(run) * RunRecords;
+            const qint64 last = qMin(n, first + RunRecords);
+            QByteArray &text = (*lines)[size_t(run)];
+            text.reserve(int(last - first) * 80);
+            const uchar *rec = reinterpret_cast<const uchar *>(bytes.constData()) + runStarts[size_t(run)];
+            if (uniform) {
+                own.resize(size_t((last - first) * shortRecord));
+                if (!readAt(fd, reinterpret_cast<char *>(own.data()), qint64(own.size()), pos + runStarts[size_t(run)])) {
+                    failed = true;
+                    break;
+                }
+                rec = own.data();
+            }
+            int madeHere = 0, undatedHere = 0;
+            for (qint64 k = first; k < last; ++k) {
+                StoredTime st;
+                st.julianDay = qint64(bigEndian64(rec));
+                st.msOfDay = bigEndian32(rec + 8);
+                st.spec = qint8(rec[12]);
+                rec += 13;
+                if (st.spec == Qt::OffsetFromUTC) {
+                    st.offset = qint32(bigEndian32(rec));
+                    rec += 4;
+                }
+                if (uniform && st.spec != Qt::LocalTime && st.spec != Qt::UTC) {
+                    failed = true;
+                    break;
+                }
+                StatePoint &p = *new (items + k) StatePoint(blank);
+                ++madeHere;
+                setStoredTime(p, st, zone);
+                decodeValues(rec, version, p);
+                rec += valuesSize;
+                if (p.time.isValid())
+                    p.appendArchiveLine(text);
+                else
+                    ++undatedHere;
+            }
+            made[size_t(run)] = madeHere;
+            undated[size_t(run)] = undatedHere;
+        }
+    });
+    if (failed) {
+        for (int run = 0; run < runs; ++run)
+            std::destroy_n(items + qint64(run) * RunRecords, made[size_t(run)]);
+        NQueueSlots<StatePoint>::deallocate(items, size_t(n));
+        lines->clear();
+        return false;
+    }
+    // A point without a valid time can be neither dated nor drawn: the
+    // others move up over it.
+    int kept = int(n);
+    if (std::any_of(undated.begin(), undated.end(), [](int u) { return u > 0; })) {
+        kept = 0;
+        for (int k = 0; k < int(n); ++k) {
+            if (!items[k].time.isValid())
+                continue;
+            if (kept != k)
+                items[kept] = std::move(items[k]);
+            ++kept;
+        }
+        std::destroy(items + kept, items + n);
+    }
+    *out = NQueueSlots<StatePoint>::adopt(items, size_t(kept), size_t(n));
+    return true;
 }
 
 } // namespace
@@ -440,7 +646,7 @@ void writePoints(QDataStream &s, const QList<StatePoint> &points)
 void readPoints(QDataStream &s, QList<StatePoint> &points)
 {
     std::vector<StatePoint> read;
-    decodePoints(s, read);
+    decodePoints(s, read, false);
     points.clear();
     points.reserve(int(read.size()));
     for (const StatePoint &p : read)
@@ -489,6 +695,28 @@ bool StateLog::saveToFile(const QString &path) const
     return true;
 }
 
+namespace {
+
+// The header and point records of an archive file of the usual form (see
+// readFixedRecords); false when the file is of another form, and also when
+// it is broken: the ordinary reader then reads it and tells what is wrong.
+bool readUsualForm(QFile &file, LogMetaData *header, NQueueSlots<StatePoint> *points, std::vector<QByteArray> *lines)
+{
+    SmartDataStream s(&file, SmartDataStream::ArchiveFile);
+    qint32 version = -1;
+    s >> version;
+    if (s.status() != QDataStream::Ok || version < 0 || version > archivefile::CurrentVersion)
+        return false;
+    s.setFileVersion(version);
+    qint32 count = 0;
+    s >> *header >> count;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    return readFixedRecords(file.handle(), file.pos(), file.size(), quint32(count), version, points, lines);
+}
+
+} // namespace
+
 bool StateLog::loadFromFile(const QString &path)
 {
     QFile file(path);
@@ -497,42 +725,57 @@ bool StateLog::loadFromFile(const QString &path)
         GEH_SHOW_LAST_ERROR();
         return false;
     }
-    // Read whole and decoded from memory: a year of minute points is tens of
-    // megabytes, read from the device in one go rather than field by field.
-    const QByteArray bytes = file.readAll();
-    SmartDataStream s(bytes, SmartDataStream::ArchiveFile);
-    if (file.error() != QFileDevice::NoError)
-        s.setStatus(QDataStream::ReadCorruptData);
-    else if (!s.readVersion_int32(archivefile::CurrentVersion, QString()))
-        return false;
     LogMetaData header;
-    std::vector<StatePoint> points;
-    if (s.status() == QDataStream::Ok)
-        s >> header;
-    if (s.status() == QDataStream::Ok)
-        decodePoints(s, points);
-    if (s.status() != QDataStream::Ok) {
-        GEH_SET_LAST_ERROR(QStringLiteral("Ошибка при открытии документа"), readErrorText(file, s));
-        GEH_SHOW_LAST_ERROR();
-        return false;
+    NQueueSlots<StatePoint> points;
+    // The dump lines of the points, made with them.
+    std::vector<QByteArray> lines;
+    if (!readUsualForm(file, &header, &points, &lines)) {
+        // Read whole and decoded from memory, record by record.
+        file.seek(0);
+        const QByteArray bytes = file.readAll();
+        SmartDataStream s(bytes, SmartDataStream::ArchiveFile);
+        if (file.error() != QFileDevice::NoError)
+            s.setStatus(QDataStream::ReadCorruptData);
+        else if (!s.readVersion_int32(archivefile::CurrentVersion, QString()))
+            return false;
+        std::vector<StatePoint> read;
+        header = LogMetaData();
+        if (s.status() == QDataStream::Ok)
+            s >> header;
+        // A point without a valid stored time can be neither dated nor drawn.
+        if (s.status() == QDataStream::Ok)
+            decodePoints(s, read, true);
+        if (s.status() != QDataStream::Ok) {
+            GEH_SET_LAST_ERROR(QStringLiteral("Ошибка при открытии документа"), readErrorText(file, s));
+            GEH_SHOW_LAST_ERROR();
+            return false;
+        }
+        StatePoint *items = NQueueSlots<StatePoint>::allocate(read.size());
+        std::uninitialized_move(read.begin(), read.end(), items);
+        points = NQueueSlots<StatePoint>::adopt(items, read.size(), read.size());
     }
-    // A point without a valid stored time can be neither dated nor drawn.
-    points.erase(std::remove_if(points.begin(), points.end(), [](const StatePoint &p) { return !p.time.isValid(); }),
-                 points.end());
     m_header = header;
-    if (isMon())
-        setPoints(QList<StatePoint>(points.begin(), points.end()));
-    else
+    if (isMon()) {
+        QList<StatePoint> list;
+        for (size_t k = 0; k < points.size(); ++k)
+            list.append(points[k]);
+        setPoints(list);
+    } else {
         m_points.setFrom(std::move(points));
+    }
     if (!dataLength()) {
         updateBreaks();
         ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),
                             QStringLiteral("Данный архив не содержит ни одной записи, поэтому не будет отображён"));
         return false;
     }
-    // The file holds full times: they are kept, not resolved again from day,
-    // hour and minute (which could ask the date question and move them).
+    const int read = dataLength();
     normalize(true);
-    dump();
+    // The lines made while reading hold the points unless normalising took
+    // some out.
+    if (!lines.empty() && !isMon() && dataLength() == read)
+        writeDump(std::move(lines));
+    else
+        dump();
     return true;
 }

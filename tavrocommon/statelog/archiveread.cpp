@@ -4,7 +4,9 @@
 
 #include "tavrocommon/statelog/statelog.h"
 
+#include "genTools/backgroundwriter.h"
 #include "genTools/errorhandler.h"
+#include "genTools/parallelfor.h"
 #include "genTools/traces.h"
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/device/pgtime.h"
@@ -19,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The archive block of a Modbus device: 16250 registers of 5-register records.
@@ -26,6 +31,8 @@ const int ArchiveParamId = 109;
 const int ArchiveRegisters = 16250;
 const int BlockRegisters = 24;
 const int RecordRegisters = 5;
+// Fewer dump lines than this are not shared among threads.
+const int DumpPartLines = 32768;
 
 const QString &warningTitle()
 {
@@ -261,26 +268,31 @@ bool StateLog::readOrvex(QDevice *device, bool showProgress)
 
 void StateLog::dump() const
 {
+    // A year of minute points is half a million lines: they are put together
+    // in parts on all processors.
+    const int n = dataLength();
+    std::vector<QByteArray> parts(size_t(parallelParts(n, DumpPartLines)));
+    parallelFor(n, DumpPartLines, [&](int part, int from, int to) {
+        QByteArray &text = parts[size_t(part)];
+        text.reserve((to - from) * 80);
+        for (int k = from; k < to; ++k)
+            m_points.at(k).appendArchiveLine(text);
+    });
+    writeDump(std::move(parts));
+}
+
+void StateLog::writeDump(std::vector<QByteArray> lines) const
+{
     QDir().mkpath(QStringLiteral("./logs/"));
     const QString path = QStringLiteral("./logs/")
                          + QStringLiteral("archive%1.log")
                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_hh-mm")));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         GEH_SET_LAST_ERROR(QStringLiteral("Не удалось открыть файл ") + path, QString());
         GEH_SHOW_LAST_ERROR();
         return;
     }
-    // Written in large pieces: a year of minute points is half a million lines.
-    const int piece = 1 << 20;
-    QByteArray text;
-    text.reserve(piece);
-    for (int k = 0; k < dataLength(); ++k) {
-        m_points.at(k).appendArchiveLine(text);
-        if (text.size() > piece - 256) {
-            file.write(text);
-            text.resize(0);
-        }
-    }
-    file.write(text);
+    // Written while the caller goes on.
+    BackgroundWriter::write(file.release(), std::move(lines));
 }

@@ -6,11 +6,72 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <utility>
-#include <vector>
 
 // Reports a violated precondition with its text as the queue names it.
 #define NQUEUE_FAILED(text) geh::ErrorHandler::instance()->assertFailed(GEH_CONTEXT, QStringLiteral(text))
+
+// Heap storage of n constructed elements: what a queue's slots live in. It
+// can also take elements that a reader constructed in place (adopt), for
+// example from several threads at once.
+template <class T>
+class NQueueSlots {
+public:
+    NQueueSlots() = default;
+    NQueueSlots(size_t n, const T &fill) : m_items(allocate(n)), m_size(n), m_room(n)
+    {
+        std::uninitialized_fill_n(m_items, n, fill);
+    }
+    NQueueSlots(const NQueueSlots &other) : m_items(allocate(other.m_size)), m_size(other.m_size), m_room(m_size)
+    {
+        std::uninitialized_copy_n(other.m_items, m_size, m_items);
+    }
+    NQueueSlots(NQueueSlots &&other) noexcept { swap(other); }
+    NQueueSlots &operator=(NQueueSlots other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~NQueueSlots()
+    {
+        std::destroy_n(m_items, m_size);
+        deallocate(m_items, m_room);
+    }
+
+    // Room for n elements, none constructed, and giving it back.
+    static T *allocate(size_t n) { return n ? std::allocator<T>().allocate(n) : nullptr; }
+    static void deallocate(T *items, size_t n)
+    {
+        if (items)
+            std::allocator<T>().deallocate(items, n);
+    }
+    // Takes `items` from allocate(room) with its first n elements
+    // constructed; the slots after them stay unused.
+    static NQueueSlots adopt(T *items, size_t n, size_t room)
+    {
+        NQueueSlots taken;
+        taken.m_items = items;
+        taken.m_size = n;
+        taken.m_room = room;
+        return taken;
+    }
+
+    void swap(NQueueSlots &other) noexcept
+    {
+        std::swap(m_items, other.m_items);
+        std::swap(m_size, other.m_size);
+        std::swap(m_room, other.m_room);
+    }
+    size_t size() const { return m_size; }
+    T &operator[](size_t i) { return m_items[i]; }
+    const T &operator[](size_t i) const { return m_items[i]; }
+
+private:
+    T *m_items = nullptr;
+    size_t m_size = 0; // constructed
+    size_t m_room = 0; // allocated
+};
 
 // Fixed-capacity ring queue. The storage is allocated once per capacity and
 // reused; appending to a full queue overwrites the oldest element. Element 0
@@ -56,17 +117,30 @@ public:
     void clear();
     void setFromList(const QList<T> &list);
     // Takes the elements as a full queue of that capacity, without copying.
-    void setFrom(std::vector<T> &&items);
+    void setFrom(NQueueSlots<T> &&items);
 
     // Self-test over a queue of texts; every failed check is reported as an
     // assertion with the check's text. The configurator runs it at start.
     static void testAll();
 
 private:
-    int slot(int i) const { return (m_head + i) % m_capacity; }
-    bool checkIndex(int i) const;
+    // Storage index of element i, for 0 <= i <= capacity (no division: a
+    // long log is walked element by element).
+    int slot(int i) const
+    {
+        const int s = m_head + i;
+        return s >= m_capacity ? s - m_capacity : s;
+    }
+    bool checkIndex(int i) const
+    {
+        if (i >= 0 && i < m_size)
+            return true;
+        reportIndex(i);
+        return false;
+    }
+    void reportIndex(int i) const;
 
-    std::vector<T> m_data;
+    NQueueSlots<T> m_data;
     int m_capacity = 0;
     int m_size = 0;
     int m_head = 0;
@@ -91,7 +165,7 @@ void NQueue<T>::setCapacity(int n, const T &fill)
         return;
     }
     if (n == 0) {
-        std::vector<T>().swap(m_data);
+        NQueueSlots<T>().swap(m_data);
         m_capacity = m_size = m_head = 0;
         return;
     }
@@ -112,7 +186,7 @@ void NQueue<T>::setCapacity(int n, const T &fill)
         return;
     }
     // Copies of the fill value: no default construction per slot.
-    std::vector<T>(size_t(n), fill).swap(m_data);
+    NQueueSlots<T>(size_t(n), fill).swap(m_data);
     m_capacity = n;
     m_size = m_head = 0;
 }
@@ -146,13 +220,10 @@ T NQueue<T>::takeFirst()
 }
 
 template <class T>
-bool NQueue<T>::checkIndex(int i) const
+void NQueue<T>::reportIndex(int i) const
 {
-    if (i >= 0 && i < m_size)
-        return true;
     geh::ErrorHandler::instance()->assertFailed(
         GEH_CONTEXT, QStringLiteral("i >= 0 && i < size\ni=%1, size=%2").arg(i).arg(m_size));
-    return false;
 }
 
 template <class T>
@@ -221,7 +292,7 @@ void NQueue<T>::setFromList(const QList<T> &list)
 }
 
 template <class T>
-void NQueue<T>::setFrom(std::vector<T> &&items)
+void NQueue<T>::setFrom(NQueueSlots<T> &&items)
 {
     m_data = std::move(items);
     m_capacity = m_size = int(m_data.size());

@@ -1,18 +1,23 @@
 #include "tavrocommon/statelog/statelog.h"
 
 #include "genTools/errorhandler.h"
+#include "genTools/parallelfor.h"
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/device/failurecode.h"
 #include "tavrocommon/device/failurelists.h"
 #include "tavrocommon/device/graphtype.h"
 #include "tavrocommon/device/qdevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
 const double NoValue = StatePoint::NoValue;
+// Fewer points than this are not shared among threads.
+const int PartPoints = 32768;
 
 QString valueName(const QString &name, const QString &a, const QString &b, const QString &c = QString())
 {
@@ -72,10 +77,14 @@ double StateLog::finishTime_t(int monInterval) const
     const int n = m_points.count();
     GEH_ASSERT(m_points.count());
     if (!isMon()) {
-        double last = 0;
-        for (int k = 0; k < n; ++k)
-            last = qMax(last, timeOf(m_points.at(k)));
-        return last + 10;
+        std::vector<double> lasts(size_t(parallelParts(n, PartPoints)), 0);
+        parallelFor(n, PartPoints, [&](int part, int from, int to) {
+            double last = 0;
+            for (int k = from; k < to; ++k)
+                last = qMax(last, timeOf(m_points.at(k)));
+            lasts[size_t(part)] = last;
+        });
+        return (lasts.empty() ? 0 : *std::max_element(lasts.begin(), lasts.end())) + 10;
     }
     GEH_ASSERT(isMon());
     GEH_ASSERT(m_maxMonitorPointCount >= 2);
@@ -131,16 +140,28 @@ namespace {
 template <class Log>
 bool valueRange(const Log &log, bool pressures, int channels, double *lo, double *hi)
 {
-    double m = 1e10, M = -1e10;
-    for (int k = 0; k < log.dataLength(); ++k) {
-        const StatePoint &pt = log.point(k);
-        for (int c = 0; c < channels; ++c) {
-            const double v = pressures ? pt.p[c] : pt.t[c];
-            if (v == NoValue)
-                continue;
-            m = qMin(m, v);
-            M = qMax(M, v);
+    const int n = log.dataLength();
+    const int parts = parallelParts(n, PartPoints);
+    std::vector<double> los(size_t(parts), 1e10), his(size_t(parts), -1e10);
+    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+        double m = 1e10, M = -1e10;
+        for (int k = from; k < to; ++k) {
+            const StatePoint &pt = log.point(k);
+            for (int c = 0; c < channels; ++c) {
+                const double v = pressures ? pt.p[c] : pt.t[c];
+                if (v == NoValue)
+                    continue;
+                m = qMin(m, v);
+                M = qMax(M, v);
+            }
         }
+        los[size_t(part)] = m;
+        his[size_t(part)] = M;
+    });
+    double m = 1e10, M = -1e10;
+    for (int j = 0; j < parts; ++j) {
+        m = qMin(m, los[size_t(j)]);
+        M = qMax(M, his[size_t(j)]);
     }
     *lo = m;
     *hi = M;
@@ -151,98 +172,144 @@ bool valueRange(const Log &log, bool pressures, int channels, double *lo, double
 
 double StateLog::minValue(const GraphType &gt) const
 {
-    if (!dataLength())
-        return 0;
-    if (gt.isFailures())
-        return -0.5;
-    if (gt.isMirelPos())
-        return 0;
-    double m = 0, M = 0;
-    const int channels = qBound(0, int(gt.channelCount), gt.isP() ? PRESSURE_MAX_COUNT : TEMPERATURE_MAX_COUNT);
-    if (!valueRange(*this, gt.isP(), channels, &m, &M))
-        return gt.isP() ? 0 : -100;
-    if (gt.isP())
-        return std::floor(10 * m) / 10;
-    long long v = (long long)std::floor(m);
-    do
-        --v;
-    while (v % 10 != 0);
-    return double(v);
+    double lo = 0, hi = 0;
+    valueBounds(gt, &lo, &hi);
+    return lo;
 }
 
 double StateLog::maxValue(const GraphType &gt) const
 {
-    if (!dataLength())
-        return 100;
-    if (gt.isFailures())
-        return failureRowCount(m_header, !isMon()) - 0.5;
-    if (gt.isMirelPos())
-        return 100;
+    double lo = 0, hi = 0;
+    valueBounds(gt, &lo, &hi);
+    return hi;
+}
+
+void StateLog::valueBounds(const GraphType &gt, double *lo, double *hi) const
+{
+    if (!dataLength()) {
+        *lo = 0;
+        *hi = 100;
+        return;
+    }
+    if (gt.isFailures()) {
+        *lo = -0.5;
+        *hi = failureRowCount(m_header, !isMon()) - 0.5;
+        return;
+    }
+    if (gt.isMirelPos()) {
+        *lo = 0;
+        *hi = 100;
+        return;
+    }
     double m = 0, M = 0;
     const int channels = qBound(0, int(gt.channelCount), gt.isP() ? PRESSURE_MAX_COUNT : TEMPERATURE_MAX_COUNT);
-    if (!valueRange(*this, gt.isP(), channels, &m, &M))
-        return gt.isP() ? 2.5 : 100;
-    if (gt.isP())
-        return std::ceil(10 * M) / 10;
-    long long v = (long long)std::ceil(M);
+    if (!valueRange(*this, gt.isP(), channels, &m, &M)) {
+        *lo = gt.isP() ? 0 : -100;
+        *hi = gt.isP() ? 2.5 : 100;
+        return;
+    }
+    if (gt.isP()) {
+        *lo = std::floor(10 * m) / 10;
+        *hi = std::ceil(10 * M) / 10;
+        return;
+    }
+    // A value from a broken file can be far beyond any temperature: the
+    // whole-number steps below stay inside the integer range.
+    const double limit = 1e15;
+    long long v = (long long)std::floor(qBound(-limit, m, limit));
+    do
+        --v;
+    while (v % 10 != 0);
+    *lo = double(v);
+    v = (long long)std::ceil(qBound(-limit, M, limit));
     do
         ++v;
     while (v % 10 != 0);
-    return double(v);
+    *hi = double(v);
+}
+
+bool StateLog::checkChannel(const GraphType &gt, int i) const
+{
+    // Every violated condition is reported.
+    bool ok = GEH_CHECK(i >= 0);
+    ok = GEH_CHECK(!gt.isT() || i < TEMPERATURE_MAX_COUNT) && ok;
+    ok = GEH_CHECK(!gt.isP() || i < PRESSURE_MAX_COUNT) && ok;
+    ok = GEH_CHECK(!gt.isMirelPos() || i == 0) && ok;
+    return ok && (gt.isT() || gt.isP() || gt.isMirelPos());
 }
 
 void StateLog::data(const GraphType &gt, int i, QVector<double> *x, QVector<double> *y) const
 {
     *x = QVector<double>();
     *y = QVector<double>();
-    // Every violated condition is reported.
-    bool ok = GEH_CHECK(i >= 0);
-    ok = GEH_CHECK(!gt.isT() || i < TEMPERATURE_MAX_COUNT) && ok;
-    ok = GEH_CHECK(!gt.isP() || i < PRESSURE_MAX_COUNT) && ok;
-    ok = GEH_CHECK(!gt.isMirelPos() || i == 0) && ok;
-    if (!ok || !(gt.isT() || gt.isP() || gt.isMirelPos()))
+    if (!checkChannel(gt, i))
         return;
-    // Written through plain pointers: a year of minute points is half a
-    // million pairs per channel.
+    const std::vector<int> breaks = sortedBreaks();
     const int n = dataLength();
-    const bool position = gt.isMirelPos();
-    const bool temperature = gt.isT();
-    const bool anyBreak = !m_breaks.isEmpty();
-    x->resize(n + m_breaks.size());
-    y->resize(n + m_breaks.size());
-    double *xs = x->data();
-    double *ys = y->data();
-    int out = 0;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    x->reserve(n + int(breaks.size()));
+    y->reserve(n + int(breaks.size()));
+    auto nextBreak = breaks.cbegin();
     for (int k = 0; k < n; ++k) {
         const StatePoint &pt = m_points.at(k);
-        double v = 0;
-        if (position) {
-            v = pt.actuatorPosition;
-        } else {
-            v = temperature ? pt.t[i] : pt.p[i];
-            if (v == NoValue)
-                v = nan;
-        }
-        const double time = timeOf(pt);
-        xs[out] = time;
-        ys[out++] = v;
-        if (anyBreak && m_breaks.contains(k)) {
-            xs[out] = time + 1;
-            ys[out++] = nan;
+        const double time = seriesTime(pt);
+        x->append(time);
+        y->append(seriesValue(gt, i, pt));
+        if (nextBreak != breaks.cend() && *nextBreak == k) {
+            x->append(time + 1);
+            y->append(std::numeric_limits<double>::quiet_NaN());
+            ++nextBreak;
         }
     }
-    x->resize(out);
-    y->resize(out);
+}
+
+std::vector<int> StateLog::sortedBreaks() const
+{
+    std::vector<int> breaks(m_breaks.begin(), m_breaks.end());
+    std::sort(breaks.begin(), breaks.end());
+    return breaks;
 }
 
 void StateLog::updateBreaks()
 {
+    scanTimes(nullptr);
+}
+
+bool StateLog::scanTimes(bool *strictOrder)
+{
+    // Each time converted once, on all processors: a long archive has half a
+    // million of them. A part also looks at the point before its first.
+    const int n = dataLength();
+    const int parts = parallelParts(n, PartPoints);
+    std::vector<std::vector<int>> breaks(static_cast<size_t>(parts));
+    std::vector<char> ordered(size_t(parts), 1);
+    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+        std::vector<int> &found = breaks[size_t(part)];
+        const int first = qMax(from - 1, 0);
+        const QDateTime *previous = &m_points.at(first).time;
+        qint64 previousMs = previous->isValid() ? previous->toMSecsSinceEpoch() : 0;
+        bool inOrder = previous->isValid();
+        for (int i = first + 1; i < to; ++i) {
+            const QDateTime &time = m_points.at(i).time;
+            const bool valid = time.isValid();
+            const qint64 ms = valid ? time.toMSecsSinceEpoch() : 0;
+            // As QDateTime::secsTo: whole seconds, nothing for an invalid time.
+            if (valid && previous->isValid() && (ms - previousMs) / 1000 > BreakSeconds)
+                found.push_back(i - 1);
+            inOrder = inOrder && valid && ms > previousMs;
+            previous = &time;
+            previousMs = ms;
+        }
+        ordered[size_t(part)] = inOrder;
+    });
     m_breaks.clear();
-    for (int i = 1; i < dataLength(); ++i) {
-        if (m_points.at(i - 1).time.secsTo(m_points.at(i).time) > BreakSeconds)
-            m_breaks.insert(i - 1);
+    for (const std::vector<int> &found : breaks) {
+        for (int i : found)
+            m_breaks.insert(i);
     }
+    const bool inOrder = std::all_of(ordered.begin(), ordered.end(), [](char o) { return o != 0; });
+    if (strictOrder)
+        *strictOrder = inOrder;
+    return inOrder;
 }
 
 void StateLog::finishAppend()
@@ -356,11 +423,19 @@ void StateLog::removeDisorder()
 
 void StateLog::normalize(bool keepTimes)
 {
-    removeRepeats();
-    if (!keepTimes)
-        resolveTimes();
-    removeDisorder();
-    updateBreaks();
+    // Dated points in strict time order (what a saved archive holds) have
+    // neither repeats nor disorder: the checks are left out for them, and
+    // the breaks were found on the way.
+    bool inOrder = false;
+    if (keepTimes)
+        scanTimes(&inOrder);
+    if (!inOrder) {
+        removeRepeats();
+        if (!keepTimes)
+            resolveTimes();
+        removeDisorder();
+        updateBreaks();
+    }
     GEH_ASSERT(!devInfo().isNull());
     if (devInfo().loops().circuitCount() == 0) {
         ModalBoxes::warning(nullptr, QStringLiteral("Предупреждение"),

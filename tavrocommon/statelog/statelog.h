@@ -1,6 +1,7 @@
 #ifndef TAVROCOMMON_STATELOG_H
 #define TAVROCOMMON_STATELOG_H
 
+#include "tavrocommon/device/graphtype.h"
 #include "tavrocommon/device/logmetadata.h"
 #include "tavrocommon/device/statepoint.h"
 #include "tavrocommon/statelog/currentstaterecord.h"
@@ -10,7 +11,10 @@
 #include <QSet>
 #include <QVector>
 
-class GraphType;
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 class QDevice;
 
 // The ordered state samples of one device with their header. Kind 1 is an
@@ -59,10 +63,29 @@ public:
     // Bounds of the value axis of one chart kind.
     double minValue(const GraphType &gt) const;
     double maxValue(const GraphType &gt) const;
+    // Both bounds from one look at the points.
+    void valueBounds(const GraphType &gt, double *lo, double *hi) const;
 
     // The series of channel i: times and values, NaN for a missing value and
     // after every break.
     void data(const GraphType &gt, int i, QVector<double> *x, QVector<double> *y) const;
+    // Reports a channel that the chart kind does not have, as data does;
+    // false then, and for a kind without series.
+    bool checkChannel(const GraphType &gt, int i) const;
+    // What data() is made of, for those who build series of their own (on
+    // several threads, while nothing changes the log): the x and the y of a
+    // point in channel i (a channel that checkChannel passed), and the
+    // points after which a series has a gap, in order; after such a point
+    // comes the pair (x + 1, NaN).
+    static double seriesTime(const StatePoint &pt) { return timeOf(pt); }
+    static double seriesValue(const GraphType &gt, int i, const StatePoint &pt)
+    {
+        if (gt.isMirelPos())
+            return pt.actuatorPosition;
+        const double v = gt.isT() ? pt.t[i] : pt.p[i];
+        return v == StatePoint::NoValue ? std::numeric_limits<double>::quiet_NaN() : v;
+    }
+    std::vector<int> sortedBreaks() const;
 
     // Scatter series of the failure flags: a pair (time, row) for every point
     // and every row of the series whose flag state differs from `state`.
@@ -131,6 +154,11 @@ public:
 
 private:
     static double timeOf(const StatePoint &p) { return double(p.time.toTime_t()); }
+    // Appends the text lines of the points, in pieces, to the dump file.
+    void writeDump(std::vector<QByteArray> lines) const;
+    // Sets the breaks; true (also in *strictOrder) when every point has a
+    // valid time later than the one before.
+    bool scanTimes(bool *strictOrder);
     void finishAppend();
 
     int m_kind;

@@ -3,7 +3,9 @@
 // to the first drawn chart, for a full device archive (3250 points, one every
 // 10 minutes) and for a year of minute points (525600). Beside it, a bare
 // QCustomPlot given the same six temperature series with setData + replot,
-// and the archive file reader alone. Then the memory: the viewer's resident
+// in its default pens and in the pens the chart draws with (1.5 px wide
+// lines cost the painter most of a drawing), and the archive file reader
+// alone. Then the memory: the viewer's resident
 // size with the file open (and how much it grew by opening it) beside the
 // bytes of the log's points and of the series the chart draws.
 //
@@ -72,8 +74,34 @@ double statusMb(const char *field)
 }
 
 struct Figures {
-    std::vector<double> opened, drawn, fileRead, bare;
+    std::vector<double> opened, drawn, fileRead, bare, styled;
 };
+
+// QCustomPlot given the six series with setData + replot, in a plot of that
+// size; with `chartPens` in the pens the state chart draws with (1.5 px,
+// lines drawn a segment at a time), else in the library's default pens.
+double bareDrawing(const QVector<double> &keys, const QVector<QVector<double>> &values, QSize size, bool chartPens)
+{
+    QCustomPlot plot;
+    plot.resize(size);
+    if (chartPens)
+        plot.setPlottingHint(QCP::phFastPolylines, true);
+    plot.show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    for (int c = 0; c < values.size(); ++c) {
+        QCPGraph *g = plot.addGraph();
+        if (chartPens)
+            g->setPen(QPen(StatePlot::channelColor(c), 1.5));
+        g->setData(keys, values[c], true);
+    }
+    plot.xAxis->setRange(keys.first(), keys.last());
+    plot.yAxis->setRange(0, 80);
+    plot.replot();
+    QApplication::processEvents();
+    return msSince(t);
+}
 
 double best(std::vector<double> v)
 {
@@ -140,10 +168,6 @@ void run(const char *label, int count, int step, const QString &dir, int repeat)
         seriesMb = seriesBytes / (1024.0 * 1024.0);
 
         // The same six series straight into a plot of the same size.
-        QCustomPlot plot;
-        plot.resize(child ? child->plot()->size() : QSize(1000, 600));
-        plot.show();
-        QApplication::processEvents();
         QVector<double> keys(count);
         QVector<QVector<double>> values(6, QVector<double>(count));
         for (int k = 0; k < count; ++k) {
@@ -151,22 +175,20 @@ void run(const char *label, int count, int step, const QString &dir, int repeat)
             for (int c = 0; c < 6; ++c)
                 values[c][k] = points.at(k).t[c];
         }
-        t.restart();
-        for (int c = 0; c < 6; ++c)
-            plot.addGraph()->setData(keys, values[c], true);
-        plot.xAxis->setRange(keys.first(), keys.last());
-        plot.yAxis->setRange(0, 80);
-        plot.replot();
-        QApplication::processEvents();
-        f.bare.push_back(msSince(t));
+        const QSize size = child ? child->plot()->size() : QSize(1000, 600);
+        f.bare.push_back(bareDrawing(keys, values, size, false));
+        f.styled.push_back(bareDrawing(keys, values, size, true));
     }
 
     std::printf("%-26s %7d points: opened %9.1f ms, first drawn %9.1f ms (%d curves; file reader alone %9.1f ms,"
-                " %.2f us a point)  |  QCustomPlot setData + replot %8.1f ms  |  first drawn / QCustomPlot %5.1fx"
+                " %.2f us a point)  |  QCustomPlot setData + replot %8.1f ms  |  first drawn / QCustomPlot   %5.1fx"
                 "   [best of %d; median: first drawn %.1f ms, reader %.1f ms, QCustomPlot %.1f ms]\n",
                 label, count, best(f.opened), best(f.drawn), graphs, best(f.fileRead),
                 1000.0 * best(f.fileRead) / count, best(f.bare), best(f.drawn) / best(f.bare), repeat,
                 median(f.drawn), median(f.fileRead), median(f.bare));
+    std::printf("%-26s %7d points: QCustomPlot in the chart's pens (1.5 px, a segment at a time) %8.1f ms"
+                " (median %.1f)  |  first drawn / that   %5.1fx\n",
+                label, count, best(f.styled), median(f.styled), best(f.drawn) / best(f.styled));
     std::printf("%-26s %7d points: saved in %.1f ms; resident %.1f MB with the file open (+%.1f MB by opening it),"
                 " log points %.1f MB (%d bytes a point), drawn series %.1f MB\n",
                 label, count, saved, rss, grown, logMb, int(sizeof(StatePoint)), seriesMb);

@@ -3,6 +3,7 @@
 // a crash, a sanitizer report or an allocation sized by a stored count, and a
 // successful load must hold only points with a valid time in rising order.
 
+#include "genTools/backgroundwriter.h"
 #include "genTools/errorhandler.h"
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/statelog/statelog.h"
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (k > 0)
                 require(log.point(k - 1).time < log.point(k).time, "points rise in time");
         }
+        BackgroundWriter::waitForAll();
         QDir logs(QStringLiteral("logs"));
         for (const QString &name : logs.entryList({QStringLiteral("archive_*.log")}, QDir::Files))
             logs.remove(name);

@@ -93,16 +93,34 @@ private slots:
 
     // A document filled before it is first shown (as the main window opens
     // files) shows its curves once shown, drawn at the size it shows.
+    // It is drawn once, at that size, and not before.
     void filledWhileHiddenShowsItsCurves()
     {
         MdiChild child;
+        QList<QSize> drawn;
+        connect(child.plot(), &QCustomPlot::afterReplot, [&drawn, &child] { drawn << child.plot()->size(); });
         QVERIFY(child.readFile(m_dir.filePath(QStringLiteral("a.tarc2"))));
+        QCOMPARE(drawn.size(), 0);
         child.resize(800, 500);
         child.show();
         QVERIFY(QTest::qWaitForWindowExposed(&child));
         QCoreApplication::processEvents();
+        QCOMPARE(drawn, QList<QSize>{child.plot()->size()});
         QVERIFY(redPixels(child.plot()) > 100);
         QVERIFY(saveScreenshot(&child, QStringLiteral("tavroarc_document_filled_hidden")));
+
+        // Hidden again and filled again (as reading from a device does), at
+        // the same size: drawn when shown, though no resize asks for it.
+        const QImage temperatures = child.plot()->grab().toImage();
+        child.hide();
+        drawn.clear();
+        child.setGraphType(GraphType::pressures());
+        QCOMPARE(drawn.size(), 0);
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        QCoreApplication::processEvents();
+        QCOMPARE(drawn, QList<QSize>{child.plot()->size()});
+        QVERIFY(child.plot()->grab().toImage() != temperatures);
     }
 };
 

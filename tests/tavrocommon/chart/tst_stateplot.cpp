@@ -150,6 +150,77 @@ private slots:
         QVERIFY(plot.xAxis->range().lower < 0 && plot.xAxis->range().upper > 1e10);
     }
 
+    // The series of a long archive are built in parts on several threads:
+    // each graph holds the pairs of StateLog::data, and the axes end where
+    // the library's own setData and rescaleAxes(true) leave them, over two
+    // builds in a row. Gaps and missing values sit on the edges of every cut
+    // into 2 to 8 parts; t6 has no value at all; a log of one point gives
+    // empty ranges, which keep the axis's size.
+    void longSeriesAsTheLibraryHasThem_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("100000 points") << 100000;
+        QTest::newRow("one point") << 1;
+    }
+    void longSeriesAsTheLibraryHasThem()
+    {
+        QFETCH(int, n);
+        QSet<int> edges;
+        for (int parts = 2; parts <= 8; ++parts)
+            for (int j = 1; j < parts; ++j)
+                edges << int(qint64(n) * j / parts);
+        QList<StatePoint> points;
+        qint64 secs = 0;
+        for (int k = 0; k < n; ++k) {
+            secs += edges.contains(k) ? 10801 : 60;
+            StatePoint p;
+            p.setTime(kBase.addSecs(secs));
+            for (int i = 0; i < 5; ++i)
+                p.t[i] = (edges.contains(k) || edges.contains(k + 1)) && i == 1 ? -80.0 : 20 + i + k % 37;
+            p.t[5] = -80.0;
+            points << p;
+        }
+        StateLog log(StateLog::Archive);
+        log.setHeader(header(DevInfo::Tavro, 210, 10, 12));
+        log.setPoints(points);
+        log.updateBreaks();
+
+        StatePlot plot(nullptr, GraphType::temperatures());
+        QCustomPlot reference;
+        for (int build = 0; build < 2; ++build) {
+            plot.build(&log, nullptr, 60);
+            reference.clearGraphs();
+            for (int i = 0; i < 6; ++i) {
+                if (!log.header().isTemperatureEnabled(i))
+                    continue;
+                QVector<double> x, y;
+                log.data(GraphType::temperatures(), i, &x, &y);
+                QCPGraph *g = reference.addGraph();
+                g->setData(x, y, true);
+                g->rescaleAxes(true);
+            }
+            reference.yAxis->scaleRange(1.02, reference.yAxis->range().center());
+            reference.xAxis->scaleRange(1.02, reference.xAxis->range().center());
+            QCOMPARE(plot.graphCount(), reference.graphCount());
+            for (int g = 0; g < plot.graphCount(); ++g) {
+                const QSharedPointer<QCPGraphDataContainer> a = plot.graph(g)->data();
+                const QSharedPointer<QCPGraphDataContainer> b = reference.graph(g)->data();
+                QCOMPARE(a->size(), b->size());
+                for (int k = 0; k < a->size(); ++k) {
+                    const QCPGraphData &p = *(a->constBegin() + k);
+                    const QCPGraphData &q = *(b->constBegin() + k);
+                    if (p.key != q.key || !(p.value == q.value || (qIsNaN(p.value) && qIsNaN(q.value))))
+                        QFAIL(qPrintable(QStringLiteral("graph %1, pair %2 differs").arg(g).arg(k)));
+                }
+            }
+            QCOMPARE(plot.xAxis->range().lower, reference.xAxis->range().lower);
+            QCOMPARE(plot.xAxis->range().upper, reference.xAxis->range().upper);
+            QCOMPARE(plot.yAxis->range().lower, reference.yAxis->range().lower);
+            QCOMPARE(plot.yAxis->range().upper, reference.yAxis->range().upper);
+        }
+        QCOMPARE(log.breaks().size(), n > 1 ? edges.size() - int(edges.contains(0)) : 0);
+    }
+
     // The failure list of a Mirel-25 (flags 0, 2 and 5 have texts): flag 5
     // at the bottom, green circles where a flag is clear, red crosses where
     // it is set; a monitor log spans the rows.

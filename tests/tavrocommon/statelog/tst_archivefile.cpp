@@ -1,3 +1,4 @@
+#include "genTools/backgroundwriter.h"
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/smartdatastream.h"
 #include "tavrocommon/statelog/archivefile.h"
@@ -6,6 +7,7 @@
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 #include <csignal>
@@ -384,6 +386,8 @@ private slots:
         // points are held in UTC, as a loaded archive holds them.
         QTest::newRow("Europe/Moscow") << QByteArray("Europe/Moscow") << QDateTime(QDate(2014, 3, 1), QTime(0, 0), Qt::UTC)
                                        << false;
+        // No clock change: every record has the short form.
+        QTest::newRow("Asia/Tokyo") << QByteArray("Asia/Tokyo") << QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC) << true;
     }
     void yearRoundTrip()
     {
@@ -427,7 +431,7 @@ private slots:
                                      .arg(a.time.toUTC().toString(Qt::ISODate), b.time.toUTC().toString(Qt::ISODate))));
         }
         // Local wall-clock times, but for the first pass of the doubled hour.
-        const int doubled = 60;
+        const int doubled = zone == "Asia/Tokyo" ? 0 : 60;
         const int record = 13 + 8 * 8 + 6;
         const int pointsAt = bytes.size() - count * record - doubled * 4;
         int withOffset = 0;
@@ -444,6 +448,113 @@ private slots:
         QVERIFY(readFile(again) == bytes);
     }
 
+    // Long files are read in runs on several threads: whatever forms their
+    // times take, the points (and the dump lines made with them) are those
+    // the record-by-record reader gives, without the undated ones.
+    void longFilesMatchTheRecordReader_data()
+    {
+        QTest::addColumn<QString>("forms"); // per record: local, utc, offset, skipped, zone
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("local and UTC, file of exact size") << "local utc" << false;
+        QTest::newRow("offsets in a doubled hour") << "local offset" << false;
+        QTest::newRow("local times the clocks skipped") << "local skipped" << false;
+        QTest::newRow("a named zone at the end") << "local zone" << false;
+        QTest::newRow("last record cut") << "local" << true;
+        QTest::newRow("offsets, last record cut") << "local offset" << true;
+    }
+    void longFilesMatchTheRecordReader()
+    {
+        QFETCH(QString, forms);
+        QFETCH(bool, cut);
+        ModalRecorder boxes;
+        ZoneScope inZone("Europe/Berlin");
+        const int count = 70000;
+        // Minutes from 2026-01-01 on, in winter time (UTC+1); or from
+        // 2026-03-20 on, over the hour that the clocks skip on the 29th.
+        const bool skipped = forms.contains(QLatin1String("skipped"));
+        const QDateTime first(QDate(2026, skipped ? 3 : 1, skipped ? 20 : 1), QTime(0, 0), Qt::UTC);
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(SmartDataStream::StreamVersion);
+        s << qint32(5) << qint32(DevInfo::Tavro) << qint8(210) << qint8(10) << qint32(12) << qint32(0);
+        s << qint16(1) << qint16(0) << qint16(0) << qint16(0);
+        writeTime(s, kStart);
+        s << qint32(count);
+        for (int k = 0; k < count; ++k) {
+            const QDateTime wall = first.addSecs(60LL * k); // read as the local wall clock
+            QString form = QStringLiteral("local");
+            if (forms.contains(QLatin1String("utc")) && k / 1000 % 2)
+                form = QStringLiteral("utc");
+            if (forms.contains(QLatin1String("offset")) && k >= 30000 && k < 30060)
+                form = QStringLiteral("offset");
+            if (forms.contains(QLatin1String("zone")) && k == count - 1)
+                form = QStringLiteral("zone");
+            // Each form names the same instant as the local wall clock.
+            const QDateTime utc = wall.addSecs(-3600);
+            if (form == QLatin1String("utc"))
+                s << qint64(utc.date().toJulianDay()) << quint32(utc.time().msecsSinceStartOfDay());
+            else
+                s << qint64(wall.date().toJulianDay()) << quint32(wall.time().msecsSinceStartOfDay());
+            if (form == QLatin1String("utc"))
+                s << qint8(Qt::UTC);
+            else if (form == QLatin1String("offset"))
+                s << qint8(Qt::OffsetFromUTC) << qint32(3600);
+            else if (form == QLatin1String("zone"))
+                s << qint8(Qt::TimeZone) << QTimeZone("Europe/Berlin");
+            else
+                s << qint8(Qt::LocalTime);
+            for (int i = 0; i < 6; ++i)
+                s << (k % 97 == i ? -80.0 : 20.0 + i + k % 50 / 4.0);
+            s << 0.125 * (k % 9) << 1.5;
+            s << qint16(k) << qint16(k >> 3) << qint16(0);
+        }
+        if (cut)
+            bytes.chop(3);
+        const QString file = path(QStringLiteral("long.tarc2"));
+        QVERIFY(writeFile(file, bytes));
+
+        // The record-by-record reader, for comparison.
+        SmartDataStream in(bytes, SmartDataStream::ArchiveFile);
+        QVERIFY(in.readVersion_int32(archivefile::CurrentVersion));
+        LogMetaData header;
+        in >> header;
+        QList<StatePoint> expected;
+        readPoints(in, expected);
+        QCOMPARE(in.status() == QDataStream::Ok, !cut);
+        int undated = 0;
+        for (int k = expected.size() - 1; k >= 0; --k) {
+            if (!expected.at(k).time.isValid()) {
+                expected.removeAt(k);
+                ++undated;
+            }
+        }
+        QCOMPARE(undated, skipped ? 60 : 0);
+
+        QDir(QStringLiteral("logs")).removeRecursively();
+        StateLog log(StateLog::Archive);
+        const bool ok = log.loadFromFile(file);
+        BackgroundWriter::waitForAll();
+        if (cut) {
+            QVERIFY(!ok);
+            QCOMPARE(m_rec.last().text, QStringLiteral("Ошибка при открытии документа"));
+            QCOMPARE(m_rec.last().details, QStringLiteral("Файл обрывается посреди записи"));
+            return;
+        }
+        QVERIFY(ok);
+        QCOMPARE(log.dataLength(), expected.size());
+        QByteArray lines;
+        for (int k = 0; k < log.dataLength(); ++k) {
+            const StatePoint &a = expected.at(k);
+            const StatePoint &b = log.point(k);
+            if (!samePoint(a, b) || a.day != b.day || a.hour != b.hour || a.minute != b.minute)
+                QFAIL(qPrintable(QStringLiteral("point %1 differs").arg(k)));
+            lines += b.archiveLine();
+        }
+        const QStringList dumps = QDir(QStringLiteral("logs")).entryList({QStringLiteral("archive_*.log")});
+        QCOMPARE(dumps.count(), 1);
+        QVERIFY(readFile(QStringLiteral("logs/") + dumps.at(0)) == lines);
+    }
+
     // A load writes the dump: one line per point.
     void loadWritesDump()
     {
@@ -453,6 +564,7 @@ private slots:
         QVERIFY(writeFile(file, handMade(5, 210, 5, DevInfo::Tavro, 2, rawPoints(2))));
         StateLog log(StateLog::Archive);
         QVERIFY(log.loadFromFile(file));
+        BackgroundWriter::waitForAll(); // the lines are written while the viewer goes on
         const QStringList dumps = QDir(QStringLiteral("logs")).entryList({QStringLiteral("archive_*.log")});
         QCOMPARE(dumps.count(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^archive_\\d{8}_\\d\\d-\\d\\d\\.log$")).match(dumps.at(0)).hasMatch());

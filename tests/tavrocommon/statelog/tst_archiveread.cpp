@@ -1,3 +1,4 @@
+#include "genTools/backgroundwriter.h"
 #include "tavrocommon/device/devinfo.h"
 #include "tavrocommon/device/qdevice.h"
 #include "tavrocommon/statelog/statelog.h"
@@ -54,6 +55,7 @@ void checkPoint(const StatePoint &p, int k, int n)
 
 QByteArray dumpText()
 {
+    BackgroundWriter::waitForAll();
     QByteArray all;
     const QStringList dumps = QDir(QStringLiteral("logs")).entryList({QStringLiteral("archive_*.log")}, QDir::Files, QDir::Name);
     for (const QString &name : dumps) {

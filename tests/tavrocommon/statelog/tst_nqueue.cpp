@@ -150,6 +150,31 @@ private slots:
         QCOMPARE(m_rec.conditions(), QStringList{"size <= n"});
     }
 
+    // Storage made in place by a reader, with room to spare, becomes a full
+    // queue of what was made; its elements are released with the queue and
+    // the spare room is given back (the sanitizer build checks the memory).
+    void adoptedStorage()
+    {
+        const auto p = std::make_shared<int>(1);
+        {
+            using Slots = NQueueSlots<std::shared_ptr<int>>;
+            std::shared_ptr<int> *items = Slots::allocate(5);
+            for (int k = 0; k < 3; ++k)
+                new (items + k) std::shared_ptr<int>(p);
+            NQueue<std::shared_ptr<int>> q;
+            q.setFrom(Slots::adopt(items, 3, 5));
+            QCOMPARE(q.count(), 3);
+            QCOMPARE(q.capacity(), 3);
+            QCOMPARE(p.use_count(), 4L);
+            q.append(p); // full: the oldest goes
+            QCOMPARE(q.count(), 3);
+            NQueue<std::shared_ptr<int>> copy(q);
+            QCOMPARE(p.use_count(), 7L);
+        }
+        QCOMPARE(p.use_count(), 1L);
+        QCOMPARE(m_rec.conditions(), QStringList());
+    }
+
     void selfTestPasses()
     {
         NQueue<QString>::testAll();

@@ -336,6 +336,65 @@ private slots:
         QCOMPARE(m_rec.asserts(), 0);
     }
 
+    // Long logs are looked at in parts on several threads: what lies on the
+    // edge between two parts (a gap, a repeated time, the largest value or
+    // time) is found as in one pass. The edges of every cut into 2 to 8
+    // parts are tried.
+    void longLogsAcrossPartEdges()
+    {
+        const int n = 100000;
+        QList<int> edges;
+        for (int parts = 2; parts <= 8; ++parts)
+            for (int j = 1; j < parts; ++j)
+                edges << int(qint64(n) * j / parts);
+        QList<StatePoint> points;
+        points.reserve(n);
+        qint64 secs = 0;
+        QSet<int> gaps;
+        for (int k = 0; k < n; ++k) {
+            // A gap of 3 h and 1 s before every edge point.
+            if (k > 0 && edges.contains(k)) {
+                secs += 10801;
+                gaps.insert(k - 1);
+            } else {
+                secs += 60;
+            }
+            points << at(secs, 20.0 + k % 10);
+        }
+        StateLog log(StateLog::Archive);
+        log.setHeader(header(T, 210, 5, 12));
+        log.setPoints(points);
+        ModalRecorder boxes;
+        log.normalize(true);
+        QCOMPARE(log.dataLength(), n);
+        QCOMPARE(log.breaks(), gaps);
+
+        // A repeated time on an edge: the second point goes.
+        for (int edge : edges) {
+            QList<StatePoint> repeated = points;
+            repeated[edge].setTime(repeated.at(edge - 1).time);
+            log.setPoints(repeated);
+            log.normalize(true);
+            if (log.dataLength() != n - 1 || log.point(edge).time != points.at(edge + 1).time)
+                QFAIL(qPrintable(QStringLiteral("repeat at %1 kept").arg(edge)));
+        }
+
+        // The largest value and the newest time on an edge.
+        log.setPoints(points);
+        const int edge = edges.at(edges.size() / 2);
+        StatePoint top = log.point(edge);
+        top.t[0] = 87.5;
+        top.t[5] = -31.0;
+        top.setTime(log.point(n - 1).time.addSecs(3600));
+        QList<StatePoint> withTop = points;
+        withTop[edge] = top;
+        log.setPoints(withTop);
+        QCOMPARE(log.minValue(GraphType::temperatures()), -40.0);
+        QCOMPARE(log.maxValue(GraphType::temperatures()), 90.0);
+        QCOMPARE(log.finishTime_t(0), double(top.time.toTime_t()) + 10);
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
     void demoArchiveAndPolls()
     {
         QDevice dev;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+// Runs fn(part, from, to) over the index range [0, n) cut into consecutive
+// parts numbered from 0 (parallelParts(n, grain) of them),
+// on the processors the computer has: the calling thread takes the first
+// part, threads of a pool of our own the others. Returns when every part is
+// done. A range shorter than 2 * grain, a computer with one processor and
+// a call made from inside a part run as one part in the calling thread.
+//
+// Parts must not depend on each other or on how the range is cut: each
+// writes only what belongs to its own indices.
+void parallelFor(int n, int grain, const std::function<void(int part, int from, int to)> &fn);
+
+// The number of parts parallelFor cuts a range of n into.
+int parallelParts(int n, int grain);
