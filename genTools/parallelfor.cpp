@@ -1,15 +1,18 @@
 #include "genTools/parallelfor.h"
 
+#include <QMutex>
 #include <QRunnable>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
-// Set in the pool's threads while they run a part: a part that calls
+// Set in the pool's threads while they run parts: a part that calls
 // parallelFor itself does the work alone instead of waiting for threads
 // that may all be waiting in turn.
 thread_local bool insidePart = false;
@@ -19,6 +22,36 @@ QThreadPool &pool()
     static QThreadPool threads;
     return threads;
 }
+
+// The parts of one call. Whoever runs takes the next part not yet taken:
+// the pool's threads, and the calling thread until none is left. A pool
+// thread that starts late (or never, when no thread can be made) finds
+// nothing left, so the caller never waits for a part nobody runs.
+struct Call {
+    Call(int n, int parts, const std::function<void(int, int, int)> &fn) : n(n), parts(parts), fn(fn) {}
+
+    int bound(int j) const { return int(qint64(n) * j / parts); }
+    void runParts()
+    {
+        for (int j = next++; j < parts; j = next++) {
+            fn(j, bound(j), bound(j + 1));
+            if (++done == parts) {
+                QMutexLocker hold(&lock);
+                finished.wakeAll();
+            }
+        }
+    }
+
+    const int n;
+    const int parts;
+    // Only called for a part taken before the last one ended, while the
+    // caller still waits.
+    const std::function<void(int, int, int)> &fn;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    QMutex lock;
+    QWaitCondition finished;
+};
 
 } // namespace
 
@@ -38,16 +71,16 @@ void parallelFor(int n, int grain, const std::function<void(int part, int from, 
             fn(0, 0, n);
         return;
     }
-    auto bound = [n, parts](int j) { return int(qint64(n) * j / parts); };
-    QSemaphore done;
+    auto call = std::make_shared<Call>(n, parts, fn);
     for (int j = 1; j < parts; ++j) {
-        pool().start(QRunnable::create([&fn, &done, j, from = bound(j), to = bound(j + 1)] {
+        pool().start(QRunnable::create([call] {
             insidePart = true;
-            fn(j, from, to);
+            call->runParts();
             insidePart = false;
-            done.release();
         }));
     }
-    fn(0, 0, bound(1));
-    done.acquire(parts - 1);
+    call->runParts();
+    QMutexLocker hold(&call->lock);
+    while (call->done.load() < parts)
+        call->finished.wait(&call->lock);
 }

@@ -3,11 +3,13 @@
 #include <functional>
 
 // Runs fn(part, from, to) over the index range [0, n) cut into consecutive
-// parts numbered from 0 (parallelParts(n, grain) of them),
-// on the processors the computer has: the calling thread takes the first
-// part, threads of a pool of our own the others. Returns when every part is
-// done. A range shorter than 2 * grain, a computer with one processor and
-// a call made from inside a part run as one part in the calling thread.
+// parts numbered from 0 (parallelParts(n, grain) of them), on the
+// processors the computer has: the calling thread and the threads of a pool
+// of our own take the parts one by one. Returns when every part is done; a
+// part no thread of the pool gets to (all busy, or none can be made) is run
+// by the calling thread. A range shorter than 2 * grain, a computer with one
+// processor and a call made from inside a part run as one part in the
+// calling thread.
 //
 // Parts must not depend on each other or on how the range is cut: each
 // writes only what belongs to its own indices.

@@ -666,17 +666,28 @@ bool StateLog::saveToFile(const QString &path) const
     SmartDataStream s(&file, SmartDataStream::ArchiveFile);
     s << qint32(archivefile::CurrentVersion) << m_header;
     s << qint32(dataLength());
-    // The records are put together in memory and written in large pieces.
-    LocalZone zone;
-    const int piece = 1 << 20;
-    QByteArray records;
-    records.reserve(piece);
-    for (int k = 0; k < dataLength() && s.status() == QDataStream::Ok; ++k) {
-        encodePoint(records, m_points.at(k), zone);
-        if (records.size() > piece - 256 || k == dataLength() - 1) {
-            s.writeRawData(records.constData(), records.size());
-            records.resize(0);
-        }
+    // The records are put together in memory, runs of them at once on all
+    // processors, and written a run at a time in their order.
+    const int n = dataLength();
+    const int runs = (n + RunRecords - 1) / RunRecords;
+    const int batch = 16;
+    std::vector<QByteArray> encoded(static_cast<size_t>(batch));
+    for (int first = 0; first < runs && s.status() == QDataStream::Ok; first += batch) {
+        const int count = qMin(batch, runs - first);
+        parallelFor(count, 1, [&](int, int from, int to) {
+            LocalZone zone;
+            for (int r = from; r < to; ++r) {
+                QByteArray &records = encoded[size_t(r)];
+                const int begin = (first + r) * RunRecords;
+                const int end = qMin(n, begin + RunRecords);
+                records.resize(0);
+                records.reserve((end - begin) * 90);
+                for (int k = begin; k < end; ++k)
+                    encodePoint(records, m_points.at(k), zone);
+            }
+        });
+        for (int r = 0; r < count && s.status() == QDataStream::Ok; ++r)
+            s.writeRawData(encoded[size_t(r)].constData(), encoded[size_t(r)].size());
     }
     // The reason of a failed write is taken before commit() drops the file.
     bool ok = s.status() == QDataStream::Ok && file.error() == QFileDevice::NoError;

@@ -1,7 +1,9 @@
 #include "genTools/parallelfor.h"
 
-#include <QtTest>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
+#include <QtTest>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +81,44 @@ private slots:
         });
         QCOMPARE(total.load(), 64 * 1000);
         QCOMPARE(spread.load(), 0);
+    }
+
+    // While every thread of the pool is held by other calls, a call still
+    // ends: its caller runs the parts no thread gets to.
+    void busyPoolLeavesThePartsToTheCaller()
+    {
+        const int processors = QThread::idealThreadCount();
+        if (processors < 2)
+            QSKIP("one processor: every call runs in its caller");
+        QSemaphore hold;
+        std::atomic<int> held(0);
+        auto holding = [&] {
+            parallelFor(processors, 1, [&](int, int, int) {
+                ++held;
+                hold.acquire();
+            });
+        };
+        // Two such calls take all the pool's threads and their callers.
+        std::thread first(holding), second(holding);
+        QElapsedTimer waited;
+        waited.start();
+        while (held.load() < processors + 1 && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        QVERIFY(held.load() >= processors + 1);
+
+        std::atomic<int> sum(0);
+        std::thread caller([&sum] {
+            parallelFor(1000, 1, [&sum](int, int from, int to) { sum += to - from; });
+        });
+        waited.restart();
+        while (sum.load() < 1000 && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        const int got = sum.load();
+        hold.release(4 * processors);
+        caller.join();
+        first.join();
+        second.join();
+        QCOMPARE(got, 1000);
     }
 
     // Called from threads of their own at once (as a monitor thread and the
