@@ -83,8 +83,7 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval,
     const bool monitor = log->kind() == StateLog::Monitor;
     const LogMetaData &header = log->header();
 
-    // The graphs are added in channel order; their series, each a pass over
-    // every point of the log, are built at once on the processors there are.
+    // The graphs are added in channel order, their series built after.
     struct Curve {
         QCPGraph *graph;
         int channel;

@@ -98,9 +98,9 @@ void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
 {
     // The form every archive holds, a local time of the supported span,
     // converted without a date object.
-    const qint64 days = st.julianDay - UnixEpochJulianDay;
-    if (st.spec == Qt::LocalTime && days > -NearDays && days < NearDays && st.msOfDay < quint32(DayMs)
-        && LocalZone::inSpan(days * DayMs + st.msOfDay)) {
+    const bool near = st.julianDay > UnixEpochJulianDay - NearDays && st.julianDay < UnixEpochJulianDay + NearDays;
+    const qint64 days = near ? st.julianDay - UnixEpochJulianDay : 0;
+    if (st.spec == Qt::LocalTime && near && st.msOfDay < quint32(DayMs) && LocalZone::inSpan(days * DayMs + st.msOfDay)) {
         qint64 utc = 0;
         if (!zone.toUtc(days * DayMs + st.msOfDay, &utc)) { // a time the clocks skipped
             p.setTime(QDateTime());
@@ -119,7 +119,7 @@ void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
     }
     // A date with a time out of the day's range stands for its midnight.
     const qint64 ms = st.msOfDay < quint32(DayMs) ? qint64(st.msOfDay) : 0;
-    const qint64 wall = days > -NearDays && days < NearDays ? days * DayMs + ms : 0;
+    const qint64 wall = near ? days * DayMs + ms : 0;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
     QDateTime result;
     if (st.spec == Qt::LocalTime && wall && LocalZone::inSpan(wall)) {

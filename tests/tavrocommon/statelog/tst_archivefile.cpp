@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <limits>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -268,16 +269,23 @@ private slots:
 
     // Dates far outside the years the clocks are converted for keep the
     // rules of QDateTime itself (and no arithmetic overflows on the way).
+    void farDates_data()
+    {
+        QTest::addColumn<qint64>("julianDay");
+        // Milliseconds from 1970 beyond 64 bits; days before 1970 beyond them.
+        QTest::newRow("far future") << qint64(457033069940LL + 2440588);
+        QTest::newRow("lowest day") << std::numeric_limits<qint64>::min() + 37;
+    }
     void farDates()
     {
+        QFETCH(qint64, julianDay);
         ModalRecorder boxes;
         QByteArray bytes = handMade(5, 210, 5, DevInfo::Tavro, 3, rawPoints(3));
-        // The third record's Julian day: its milliseconds from 1970 exceed
-        // 64 bits.
+        // The third record's Julian day.
         const int third = 4 + 4 + 1 + 1 + 4 + 12 + 13 + 4 + 2 * (13 + 64 + 6);
         QDataStream patch(&bytes, QIODevice::ReadWrite);
         patch.device()->seek(third);
-        patch << qint64(457033069940LL + 2440588);
+        patch << julianDay;
         const QString file = path(QStringLiteral("far.tarc2"));
         QVERIFY(writeFile(file, bytes));
         StateLog log(StateLog::Archive);
