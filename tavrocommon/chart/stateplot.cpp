@@ -1,5 +1,6 @@
 #include "tavrocommon/chart/stateplot.h"
 
+#include "tavrocommon/chart/stategraph.h"
 #include "tavrocommon/statelog/statelog.h"
 
 #include "genTools/errorhandler.h"
@@ -49,6 +50,34 @@ StatePlot::StatePlot(QWidget *parent, const GraphType &type) : PlotWidget(parent
     // queued drawing would come after the owner has filled it: a long archive
     // would be drawn twice before it is first seen.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    connect(this, &QCustomPlot::afterLayout, this, &StatePlot::prepareCurves);
+    connect(this, &QCustomPlot::afterReplot, this, &StatePlot::releaseCurves);
+}
+
+// Long curves are drawn beforehand, at once on the processors there are;
+// the drawing that follows puts their images in place, and lets them go.
+void StatePlot::prepareCurves()
+{
+    std::vector<StateGraph *> curves;
+    for (int g = 0; g < graphCount(); ++g) {
+        auto *curve = qobject_cast<StateGraph *>(graph(g));
+        if (curve && curve->worthPreparing())
+            curves.push_back(curve);
+    }
+    if (curves.size() < 2)
+        return;
+    parallelFor(int(curves.size()), 1, [&curves](int, int from, int to) {
+        for (int c = from; c < to; ++c)
+            curves[size_t(c)]->prepare();
+    });
+}
+
+void StatePlot::releaseCurves()
+{
+    for (int g = 0; g < graphCount(); ++g) {
+        if (auto *curve = qobject_cast<StateGraph *>(graph(g)))
+            curve->release();
+    }
 }
 
 QColor StatePlot::channelColor(int i)
@@ -116,7 +145,7 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval,
             name = log->pressureName(i, monitor);
         else if (graphType.isMirelPos())
             name = log->mirelPosName(i, monitor);
-        QCPGraph *g = addGraph(xAxis, yAxis);
+        QCPGraph *g = new StateGraph(xAxis, yAxis);
         g->setPen(QPen(channelColor(i), kPenWidth));
         g->setName(name);
         if (monitor)

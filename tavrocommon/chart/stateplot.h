@@ -35,6 +35,8 @@ public:
 
 private:
     void setupTimeAxis();
+    void prepareCurves();
+    void releaseCurves();
 };
 
 #endif

@@ -182,13 +182,14 @@ void run(const char *label, int count, int step, const QString &dir, int repeat)
 
     std::printf("%-26s %7d points: opened %9.1f ms, first drawn %9.1f ms (%d curves; file reader alone %9.1f ms,"
                 " %.2f us a point)  |  QCustomPlot setData + replot %8.1f ms  |  first drawn / QCustomPlot   %5.1fx"
-                "   [best of %d; median: first drawn %.1f ms, reader %.1f ms, QCustomPlot %.1f ms]\n",
+                " (medians %.1fx)   [best of %d; median: first drawn %.1f ms, reader %.1f ms, QCustomPlot %.1f ms]\n",
                 label, count, best(f.opened), best(f.drawn), graphs, best(f.fileRead),
-                1000.0 * best(f.fileRead) / count, best(f.bare), best(f.drawn) / best(f.bare), repeat,
-                median(f.drawn), median(f.fileRead), median(f.bare));
+                1000.0 * best(f.fileRead) / count, best(f.bare), best(f.drawn) / best(f.bare),
+                median(f.drawn) / median(f.bare), repeat, median(f.drawn), median(f.fileRead), median(f.bare));
     std::printf("%-26s %7d points: QCustomPlot in the chart's pens (1.5 px, a segment at a time) %8.1f ms"
-                " (median %.1f)  |  first drawn / that   %5.1fx\n",
-                label, count, best(f.styled), median(f.styled), best(f.drawn) / best(f.styled));
+                " (median %.1f)  |  first drawn / that   %5.1fx (medians %.1fx)\n",
+                label, count, best(f.styled), median(f.styled), best(f.drawn) / best(f.styled),
+                median(f.drawn) / median(f.styled));
     std::printf("%-26s %7d points: saved in %.1f ms; resident %.1f MB with the file open (+%.1f MB by opening it),"
                 " log points %.1f MB (%d bytes a point), drawn series %.1f MB\n",
                 label, count, saved, rss, grown, logMb, int(sizeof(StatePoint)), seriesMb);

@@ -1,6 +1,7 @@
 // The state chart: graphs built for a log, the failure-list chart, and the
 // plot widget's zoom rectangle, hand cursors and grey drawing.
 
+#include "tavrocommon/chart/stategraph.h"
 #include "tavrocommon/chart/stateplot.h"
 #include "tavrocommon/device/failurecode.h"
 #include "tavrocommon/device/qdevice.h"
@@ -11,6 +12,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -219,6 +221,73 @@ private slots:
             QCOMPARE(plot.yAxis->range().upper, reference.yAxis->range().upper);
         }
         QCOMPARE(log.breaks().size(), n > 1 ? edges.size() - int(edges.contains(0)) : 0);
+    }
+
+    // Long curves are drawn beforehand on several threads and put in place:
+    // the chart looks as when each is drawn in turn, zoomed in and shifted
+    // as well, and grey while disabled. Where antialiased edges of one curve
+    // overlap, the two ways round apart, by a few levels of 255 at most;
+    // a shift, a wrong clip or a stale picture is off by far more.
+    void curvesDrawnAheadLookTheSame()
+    {
+        const int n = 100000;
+        StateLog log(StateLog::Archive);
+        log.setHeader(header(DevInfo::Tavro, 210, 10, 12));
+        QList<StatePoint> points;
+        for (int k = 0; k < n; ++k) {
+            StatePoint p;
+            p.setTime(kBase.addSecs(60LL * k + (k > n / 2 ? 20000 : 0))); // one gap
+            for (int i = 0; i < 6; ++i)
+                p.t[i] = 20 + 9 * i + 6 * std::sin(k / (40.0 + 13 * i)) + (k % 1000 == 0 ? -80 - 20 - 9 * i : 0);
+            points << p;
+        }
+        log.setPoints(points);
+        log.updateBreaks();
+        StatePlot plot(nullptr, GraphType::temperatures());
+        plot.resize(800, 500);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        plot.build(&log, nullptr, 60);
+        // The ranges the viewer gives an archive.
+        plot.xAxis->setRange(log.startTime_t(), log.finishTime_t(0));
+        double lo = 0, hi = 0;
+        log.valueBounds(GraphType::temperatures(), &lo, &hi);
+        plot.yAxis->setRange(lo, hi);
+        // Draws both ways; what differs, or nothing.
+        QImage ahead;
+        auto bothWays = [&plot, &ahead](const char *what) {
+            plot.replot();
+            ahead = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            StateGraph::setPreparing(false);
+            plot.replot();
+            const QImage inTurn = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            StateGraph::setPreparing(true);
+            int differing = 0, most = 0;
+            for (int y = 0; y < ahead.height(); ++y) {
+                for (int x = 0; x < ahead.width(); ++x) {
+                    const QRgb a = ahead.pixel(x, y), b = inTurn.pixel(x, y);
+                    const int d = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+                    differing += d > 0;
+                    most = qMax(most, d);
+                }
+            }
+            qDebug("%s: %d pixels differ, by %d at most", what, differing, most);
+            if (most > 4)
+                return QStringLiteral("%1: %2 pixels differ, by %3 at most").arg(what).arg(differing).arg(most);
+            return QString();
+        };
+        QCOMPARE(bothWays("whole archive"), QString());
+        QVERIFY(hasColour(ahead));
+        QVERIFY(saveScreenshot(&plot, QStringLiteral("stateplot_year_drawn_ahead")));
+        plot.xAxis->setRange(log.startTime_t() + 86400 * 20, log.startTime_t() + 86400 * 27);
+        QCOMPARE(bothWays("a week"), QString());
+        plot.xAxis->moveRange(3600.5);
+        plot.yAxis->setRange(-130, 95);
+        QCOMPARE(bothWays("shifted"), QString());
+        plot.setEnabled(false);
+        QCOMPARE(bothWays("disabled"), QString());
+        QVERIFY(!hasColour(ahead));
+        plot.setEnabled(true);
     }
 
     // The failure list of a Mirel-25 (flags 0, 2 and 5 have texts): flag 5
