@@ -64,7 +64,11 @@ void StatePlot::prepareCurves()
         if (curve && curve->worthPreparing())
             curves.push_back(curve);
     }
-    if (curves.size() < 2)
+    // An image per curve, for a moment: not beyond a quarter of a gigabyte
+    // (six curves on a maximised 4K screen take 185 MB).
+    const double ratio = bufferDevicePixelRatio();
+    const double bytes = double(curves.size()) * viewport().width() * viewport().height() * ratio * ratio * 4;
+    if (curves.size() < 2 || bytes > 256.0 * 1024 * 1024)
         return;
     parallelFor(int(curves.size()), 1, [&curves](int, int from, int to) {
         for (int c = from; c < to; ++c)
