@@ -38,11 +38,6 @@ void StateGraph::setPreparing(bool on)
     preparingOn = on;
 }
 
-bool StateGraph::preparing()
-{
-    return preparingOn;
-}
-
 bool StateGraph::worthPreparing() const
 {
     return preparingOn && realVisibility() && keyAxis() && valueAxis() && mParentPlot->viewport().topLeft().isNull()

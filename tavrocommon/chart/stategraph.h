@@ -28,7 +28,6 @@ public:
     // Whether plots prepare their long curves (on by default; tests compare
     // both ways of drawing).
     static void setPreparing(bool on);
-    static bool preparing();
 
 protected:
     void draw(QCPPainter *painter) override;

@@ -780,6 +780,8 @@ bool StateLog::loadFromFile(const QString &path)
                             QStringLiteral("Данный архив не содержит ни одной записи, поэтому не будет отображён"));
         return false;
     }
+    // The file holds full times: they are kept, not resolved again from day,
+    // hour and minute (which could ask the date question and move them).
     const int read = dataLength();
     normalize(true);
     // The lines made while reading hold the points unless normalising took
