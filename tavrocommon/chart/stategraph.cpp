@@ -4,8 +4,11 @@
 
 namespace {
 
-// Curves shorter than this draw fast enough as they are.
-const int PreparedPoints = 20000;
+// Curves shorter than this draw fast enough as they are; on a large chart
+// the image costs more, and a curve needs a point for every this many of
+// its pixels to gain from it.
+const int PreparedPoints = 2000;
+const double PixelsPerPoint = 1000;
 
 std::atomic<bool> preparingOn(true);
 
@@ -40,9 +43,12 @@ void StateGraph::setPreparing(bool on)
 
 bool StateGraph::worthPreparing() const
 {
+    const double ratio = mParentPlot->bufferDevicePixelRatio();
+    const double pixels = double(mParentPlot->viewport().width()) * mParentPlot->viewport().height() * ratio * ratio;
     return preparingOn && realVisibility() && keyAxis() && valueAxis() && mParentPlot->viewport().topLeft().isNull()
            && mLineStyle == lsLine && mScatterStyle.isNone()
-           && mBrush.style() == Qt::NoBrush && selection().isEmpty() && mDataContainer->size() >= PreparedPoints;
+           && mBrush.style() == Qt::NoBrush && selection().isEmpty()
+           && mDataContainer->size() >= qMax(double(PreparedPoints), pixels / PixelsPerPoint);
 }
 
 void StateGraph::prepare()
