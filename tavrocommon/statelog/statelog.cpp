@@ -292,8 +292,10 @@ bool StateLog::scanTimes(bool *strictOrder)
             const QDateTime &time = m_points.at(i).time;
             const bool valid = time.isValid();
             const qint64 ms = valid ? time.toMSecsSinceEpoch() : 0;
-            // As QDateTime::secsTo: whole seconds, nothing for an invalid time.
-            if (valid && previous->isValid() && (ms - previousMs) / 1000 > BreakSeconds)
+            // As QDateTime::secsTo: whole seconds, nothing for an invalid
+            // time; the difference of two far dates taken without overflow.
+            if (valid && previous->isValid() && ms > previousMs
+                && (quint64(ms) - quint64(previousMs)) / 1000 > quint64(BreakSeconds))
                 found.push_back(i - 1);
             inOrder = inOrder && valid && ms > previousMs;
             previous = &time;

@@ -114,6 +114,16 @@ private slots:
         QVERIFY(std::isnan(y.at(2)));
         QCOMPARE(y.at(3), 21601.0);
 
+        // Dates so far apart that their distance in milliseconds exceeds 64
+        // bits (a broken file holds such) are apart by more than 3 h.
+        StateLog far(StateLog::Archive);
+        StatePoint early = at(0), late = at(0);
+        early.setTime(QDateTime::fromMSecsSinceEpoch(-6249472788015806464LL, Qt::UTC));
+        late.setTime(QDateTime::fromMSecsSinceEpoch(5415561233518800896LL, Qt::UTC));
+        far.setPoints({early, late});
+        far.updateBreaks();
+        QCOMPARE(far.breaks(), QSet<int>{0});
+
         // The time of a point; an index outside the log is reported.
         QCOMPARE(log.time(2), kBase.addSecs(21601));
         QVERIFY(log.time(4).isNull());
