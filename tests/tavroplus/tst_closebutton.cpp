@@ -7,6 +7,7 @@
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/savedbusdevice.h"
 
 #include "tavroplus/app.h"
 #include "tavroplus/mainwindow.h"
@@ -143,12 +144,7 @@ private slots:
         MbSimBus bus;
         QVERIFY(bus.isValid());
         bus.addDevice(1, 210, 10, 12).setReplyDelay(150);
-        {
-            QList<QDevice *> devices{QDevice::createDevice(ConnectOptions(bus.path()), dev::Modbus, DevAddress(true, 1))};
-            devices.first()->setSerialSettings(SerialSettings::withRate(19200));
-            QVERIFY(saveDeviceList(devices));
-            qDeleteAll(devices);
-        }
+        QVERIFY(saveBusDevice(bus));
         ModalRecorder rec;
         rec.no(); // connect all? no
         std::unique_ptr<MainWindow> w(new MainWindow);

@@ -8,6 +8,7 @@
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/savedbusdevice.h"
 #include "fixtures/simrig.h"
 
 #include "tavroplus/actionscloud.h"
@@ -231,14 +232,7 @@ private slots:
                 sim.setHolding(quint16(r), quint16(r));
         }
         refuseWritesFrom(sim, from);
-        {
-            QList<QDevice *> devices;
-            devices << QDevice::createDevice(ConnectOptions(bus.path()), dev::Modbus, DevAddress(true, 1));
-            devices[0]->setSerialSettings(SerialSettings::withRate(19200));
-            devices[0]->setName(QStringLiteral("A"));
-            QVERIFY(saveDeviceList(devices));
-            qDeleteAll(devices);
-        }
+        QVERIFY(saveBusDevice(bus, QStringLiteral("A")));
         ModalRecorder rec;
         rec.no();
         std::unique_ptr<MainWindow> w(new MainWindow);

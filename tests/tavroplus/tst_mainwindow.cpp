@@ -8,6 +8,7 @@
 #include "fixtures/modalrecorder.h"
 #include "fixtures/portsetup.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/savedbusdevice.h"
 
 #include "tavroplus/actionscloud.h"
 #include "tavroplus/app.h"
@@ -413,12 +414,7 @@ private slots:
         MbSimBus bus;
         QVERIFY(bus.isValid());
         bus.addDevice(1, 210, 10, 12).setReplyDelay(150);
-        {
-            QList<QDevice *> devices{QDevice::createDevice(ConnectOptions(bus.path()), dev::Modbus, DevAddress(true, 1))};
-            devices.first()->setSerialSettings(SerialSettings::withRate(19200));
-            QVERIFY(saveDeviceList(devices));
-            qDeleteAll(devices);
-        }
+        QVERIFY(saveBusDevice(bus));
         ModalRecorder rec;
         auto w = start(rec, false);
         QDevice *d = w->deviceView()->deviceAt(0);
