@@ -65,13 +65,23 @@ int parallelParts(int n, int grain)
 
 void parallelFor(int n, int grain, const std::function<void(int part, int from, int to)> &fn)
 {
-    const int parts = parallelParts(n, grain);
-    if (parts <= 1) {
-        if (n > 0)
-            fn(0, 0, n);
+    parallelForParts(n, parallelParts(n, grain), fn);
+}
+
+void parallelForParts(int n, int parts, const std::function<void(int part, int from, int to)> &fn)
+{
+    if (n <= 0)
+        return;
+    parts = std::max(1, std::min(parts, n));
+    if (parts == 1) {
+        fn(0, 0, n);
         return;
     }
     auto call = std::make_shared<Call>(n, parts, fn);
+    if (insidePart) {
+        call->runParts();
+        return;
+    }
     for (int j = 1; j < parts; ++j) {
         pool().start(QRunnable::create([call] {
             insidePart = true;

@@ -17,3 +17,10 @@ void parallelFor(int n, int grain, const std::function<void(int part, int from, 
 
 // The number of parts parallelFor cuts a range of n into.
 int parallelParts(int n, int grain);
+
+// As parallelFor, over the `parts` parts (at least one, at most n) that the
+// caller has counted once with parallelParts and sized its own per-part
+// storage by: part numbers stay below that count whatever the processors do
+// meanwhile. Called from inside a part, the parts run one after another in
+// the calling thread.
+void parallelForParts(int n, int parts, const std::function<void(int part, int from, int to)> &fn);

@@ -180,7 +180,7 @@ void StatePlot::build(StateLog *log, const QSet<int> *channels, int monInterval,
     };
     const int parts = parallelParts(n, PartPoints);
     std::vector<std::vector<Found>> found(size_t(parts), std::vector<Found>(curves.size()));
-    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+    parallelForParts(n, parts, [&](int part, int from, int to) {
         std::vector<Found> &mine = found[size_t(part)];
         auto nextBreak = std::lower_bound(breaks.cbegin(), breaks.cend(), from);
         int out = from + int(nextBreak - breaks.cbegin());

@@ -272,7 +272,7 @@ void StateLog::dump() const
     // in parts on all processors.
     const int n = dataLength();
     std::vector<QByteArray> parts(size_t(parallelParts(n, DumpPartLines)));
-    parallelFor(n, DumpPartLines, [&](int part, int from, int to) {
+    parallelForParts(n, int(parts.size()), [&](int part, int from, int to) {
         QByteArray &text = parts[size_t(part)];
         text.reserve((to - from) * 80);
         for (int k = from; k < to; ++k)

@@ -77,8 +77,9 @@ double StateLog::finishTime_t(int monInterval) const
     const int n = m_points.count();
     GEH_ASSERT(m_points.count());
     if (!isMon()) {
-        std::vector<double> lasts(size_t(parallelParts(n, PartPoints)), 0);
-        parallelFor(n, PartPoints, [&](int part, int from, int to) {
+        const int parts = parallelParts(n, PartPoints);
+        std::vector<double> lasts(size_t(parts), 0);
+        parallelForParts(n, parts, [&](int part, int from, int to) {
             double last = 0;
             for (int k = from; k < to; ++k)
                 last = qMax(last, timeOf(m_points.at(k)));
@@ -143,7 +144,7 @@ bool valueRange(const Log &log, bool pressures, int channels, double *lo, double
     const int n = log.dataLength();
     const int parts = parallelParts(n, PartPoints);
     std::vector<double> los(size_t(parts), 1e10), his(size_t(parts), -1e10);
-    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+    parallelForParts(n, parts, [&](int part, int from, int to) {
         double m = 1e10, M = -1e10;
         for (int k = from; k < to; ++k) {
             const StatePoint &pt = log.point(k);
@@ -282,7 +283,7 @@ bool StateLog::scanTimes(bool *strictOrder)
     const int parts = parallelParts(n, PartPoints);
     std::vector<std::vector<int>> breaks(static_cast<size_t>(parts));
     std::vector<char> ordered(size_t(parts), 1);
-    parallelFor(n, PartPoints, [&](int part, int from, int to) {
+    parallelForParts(n, parts, [&](int part, int from, int to) {
         std::vector<int> &found = breaks[size_t(part)];
         const int first = qMax(from - 1, 0);
         const QDateTime *previous = &m_points.at(first).time;

@@ -61,6 +61,57 @@ private slots:
             QVERIFY(!otherThread);
     }
 
+    // A count of parts handed in is the one used, from the caller and from
+    // inside a part alike: per-part storage sized by it is never overrun,
+    // whatever the processors are. More parts than indices give one an index.
+    void handedPartCountIsKept_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("nested");
+        const int many = 2 * qMax(1, QThread::idealThreadCount()) + 1;
+        QTest::newRow("one part") << 50000 << 1 << false;
+        QTest::newRow("more parts than processors") << 50000 << many << false;
+        QTest::newRow("more parts than indices") << 3 << 8 << false;
+        QTest::newRow("inside a part") << 50000 << many << true;
+    }
+    void handedPartCountIsKept()
+    {
+        QFETCH(int, n);
+        QFETCH(int, parts);
+        QFETCH(bool, nested);
+        // Whether every index was visited once, no part number fell outside
+        // the count and as many parts ran as the range allows.
+        auto run = [n, parts]() -> bool {
+            std::vector<int> visits(size_t(n), 0);
+            std::vector<int> seen(size_t(parts), 0);
+            std::atomic<int> outside(0);
+            parallelForParts(n, parts, [&](int part, int from, int to) {
+                if (part < 0 || part >= parts) {
+                    ++outside;
+                    return;
+                }
+                seen[size_t(part)] += 1;
+                for (int k = from; k < to; ++k)
+                    ++visits[size_t(k)];
+            });
+            return outside.load() == 0 && std::all_of(visits.begin(), visits.end(), [](int v) { return v == 1; })
+                   && int(std::count(seen.begin(), seen.end(), 1)) == qMin(parts, n);
+        };
+        if (!nested) {
+            QVERIFY(run());
+            return;
+        }
+        // Each outer part cuts the range again, in a pool thread or not.
+        const int outer = qMax(2, QThread::idealThreadCount());
+        std::vector<char> good(size_t(outer), 0);
+        parallelFor(outer, 1, [&](int, int from, int to) {
+            for (int k = from; k < to; ++k)
+                good[size_t(k)] = run();
+        });
+        QVERIFY(std::all_of(good.begin(), good.end(), [](char g) { return g != 0; }));
+    }
+
     // A part that cuts a range of its own does it alone, in its thread: the
     // pool's threads never wait for each other.
     void nestedCallsRunInTheirPart()
