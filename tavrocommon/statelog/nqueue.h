@@ -114,6 +114,10 @@ public:
     T &operator[](int i) { return at(i); }
     const T &operator[](int i) const { return at(i); }
     void removeAt(int i);
+    // Keeps the oldest n elements and releases the others; nothing happens
+    // when n is not below the count. With at() to move the elements that
+    // stay forward, a run of removals costs one pass.
+    void truncate(int n);
     void clear();
     void setFromList(const QList<T> &list);
     // Takes the elements as a full queue of that capacity, without copying.
@@ -262,6 +266,21 @@ void NQueue<T>::removeAt(int i)
         m_data[slot(m_size - 1)] = T();
     }
     --m_size;
+}
+
+template <class T>
+void NQueue<T>::truncate(int n)
+{
+    if (n < 0) {
+        NQUEUE_FAILED("n >= 0");
+        return;
+    }
+    if (n >= m_size)
+        return;
+    const T blank = T();
+    for (int k = n; k < m_size; ++k)
+        m_data[slot(k)] = blank;
+    m_size = n;
 }
 
 template <class T>

@@ -388,13 +388,18 @@ bool StateLog::merge(const StateLog &other)
 
 void StateLog::removeRepeats()
 {
-    int i = 1;
-    while (i < dataLength()) {
-        if (m_points.at(i - 1).sameTime(m_points.at(i)))
-            m_points.removeAt(i);
-        else
-            ++i;
+    // Every point is compared with the last one kept; the kept points move
+    // forward over the gaps, so a long run of one time costs one pass.
+    const int n = dataLength();
+    int kept = qMin(n, 1);
+    for (int i = 1; i < n; ++i) {
+        if (m_points.at(kept - 1).sameTime(m_points.at(i)))
+            continue;
+        if (kept != i)
+            m_points[kept] = std::move(m_points[i]);
+        ++kept;
     }
+    m_points.truncate(kept);
 }
 
 void StateLog::resolveTimes()
@@ -411,17 +416,20 @@ void StateLog::resolveTimes()
 
 void StateLog::removeDisorder()
 {
-    int i = 0;
-    while (i < dataLength() - 1) {
-        if (m_points.at(i).time < m_points.at(i + 1).time) {
-            ++i;
-        } else {
-            m_points.removeAt(i);
-            // The new neighbours of the removed point are compared next, also
-            // at the very start of the log.
-            i = qMax(i - 1, 0);
-        }
+    // Point i goes when it is not before point i + 1; then its new neighbours
+    // are compared, also at the very start of the log. The points kept so
+    // far thus rise in time, and each next point takes away from their end
+    // all that are not before it: every point is kept or taken away once.
+    const int n = dataLength();
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        while (kept > 0 && !(m_points.at(kept - 1).time < m_points.at(i).time))
+            --kept;
+        if (kept != i)
+            m_points[kept] = std::move(m_points[i]);
+        ++kept;
     }
+    m_points.truncate(kept);
 }
 
 void StateLog::normalize(bool keepTimes)

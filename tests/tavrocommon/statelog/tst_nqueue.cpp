@@ -19,6 +19,7 @@ private slots:
     //   take       takeFirst() -> out         at I    at(I) -> out
     //   set I X    at(I) = X                  rm I    removeAt(I)
     //   clear      clear()                    list .. setFromList(items)
+    //   trunc N    truncate(N)
     //   copy       replace the queue by a copy of itself
     void operations_data()
     {
@@ -57,6 +58,15 @@ private slots:
         QTest::newRow("list into a null queue") << "list x" << QStringList{"x"} << 1 << none << none;
         QTest::newRow("clear keeps capacity") << "cap 3; app a; app b; clear; app c" << QStringList{"c"} << 3 << none
                                               << none;
+        QTest::newRow("truncate keeps the oldest")
+            << "cap 4; app a; app b; app c; trunc 1; app d" << QStringList{"a", "d"} << 4 << none << none;
+        QTest::newRow("truncate a wrapped queue")
+            << "cap 3; app 1; app 2; app 3; app 4; app 5; trunc 2; app 6; app 7"
+            << QStringList{"4", "6", "7"} << 3 << none << none;
+        QTest::newRow("truncate to nothing") << "cap 2; app a; app b; trunc 0; app c" << QStringList{"c"} << 2
+                                             << none << none;
+        QTest::newRow("truncate at or beyond the count")
+            << "cap 3; app a; app b; trunc 2; trunc 3; trunc 9" << QStringList{"a", "b"} << 3 << none << none;
         QTest::newRow("copy of a wrapped queue")
             << "cap 3; app 1; app 2; app 3; app 4; copy; app 5" << QStringList{"3", "4", "5"} << 3 << none << none;
         QTest::newRow("capacity 0 makes it null") << "cap 2; app a; cap 0; copy" << none << 0 << none << none;
@@ -73,7 +83,9 @@ private slots:
             << QStringList{range.arg(5).arg(1), range.arg(5).arg(1)};
         QTest::newRow("remove out of range") << "cap 2; app a; rm 1; rm -1" << QStringList{"a"} << 2 << none
                                              << QStringList{"i >= 0 && i < size", "i >= 0 && i < size"};
-        QTest::newRow("null queue") << "take; at 0; rm 0; clear" << none << 0 << QStringList{"", ""}
+        QTest::newRow("truncate to a negative count")
+            << "cap 2; app a; trunc -1" << QStringList{"a"} << 2 << none << QStringList{"n >= 0"};
+        QTest::newRow("null queue") << "take; at 0; rm 0; clear; trunc 0" << none << 0 << QStringList{"", ""}
                                     << QStringList{"size", range.arg(0).arg(0), "i >= 0 && i < size"};
     }
 
@@ -104,6 +116,8 @@ private slots:
                 q.removeAt(a[1].toInt());
             else if (cmd == "clear")
                 q.clear();
+            else if (cmd == "trunc")
+                q.truncate(a[1].toInt());
             else if (cmd == "list")
                 q.setFromList(a.mid(1));
             else if (cmd == "copy")
@@ -143,6 +157,13 @@ private slots:
         q.setCapacity(1); // the older one is dropped
         QCOMPARE(p.use_count(), 2L);
         q.clear();
+        QCOMPARE(p.use_count(), 1L);
+        q.setCapacity(3);
+        q.append(p);
+        q.append(p);
+        q.truncate(1);
+        QCOMPARE(p.use_count(), 2L);
+        q.truncate(0);
         QCOMPARE(p.use_count(), 1L);
         q.setFromList({p, p});
         q.setFromList({});

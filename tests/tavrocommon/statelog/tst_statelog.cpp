@@ -45,6 +45,121 @@ QList<qint64> offsets(const StateLog &log)
     return out;
 }
 
+// Points told apart by their place in the input: t2 holds it.
+QList<StatePoint> tagged(QList<StatePoint> points)
+{
+    for (int k = 0; k < points.size(); ++k)
+        points[k].t[1] = k;
+    return points;
+}
+
+QList<int> tags(const QList<StatePoint> &points)
+{
+    QList<int> out;
+    for (const StatePoint &p : points)
+        out << int(p.t[1]);
+    return out;
+}
+
+QList<int> tags(const StateLog &log)
+{
+    QList<int> out;
+    for (int k = 0; k < log.dataLength(); ++k)
+        out << int(log.point(k).t[1]);
+    return out;
+}
+
+// The removals as the rules state them, one point at a time: what the log's
+// own one-pass removals must give.
+//
+// Repeats: i from 1; when points i - 1 and i have the same time, point i
+// goes, else i advances.
+QList<StatePoint> repeatsRemovedOneByOne(QList<StatePoint> p)
+{
+    int i = 1;
+    while (i < p.size()) {
+        if (p.at(i - 1).sameTime(p.at(i)))
+            p.removeAt(i);
+        else
+            ++i;
+    }
+    return p;
+}
+
+// Disorder: i from 0; when point i is before point i + 1, i advances; else
+// point i goes and the scan goes back one place, to 0 at the very start.
+QList<StatePoint> disorderRemovedOneByOne(QList<StatePoint> p)
+{
+    int i = 0;
+    while (i < p.size() - 1) {
+        if (p.at(i).time < p.at(i + 1).time) {
+            ++i;
+        } else {
+            p.removeAt(i);
+            i = qMax(i - 1, 0);
+        }
+    }
+    return p;
+}
+
+// Points of a short text: "60" is a point 60 s after the base time,
+// "~4:08:00" one without a valid time, of day 4, 08:00.
+QList<StatePoint> pointsOf(const QString &text)
+{
+    QList<StatePoint> points;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        StatePoint p = at(0);
+        if (word.startsWith(QLatin1Char('~'))) {
+            const QStringList dhm = word.mid(1).split(QLatin1Char(':'));
+            p.clearTime();
+            p.day = quint8(dhm.at(0).toInt());
+            p.hour = quint8(dhm.at(1).toInt());
+            p.minute = quint8(dhm.at(2).toInt());
+        } else {
+            p.setTime(kBase.addSecs(word.toLongLong()));
+        }
+        points << p;
+    }
+    return tagged(points);
+}
+
+StateLog archiveOf(const QList<StatePoint> &points)
+{
+    StateLog log(StateLog::Archive);
+    log.setPoints(points);
+    return log;
+}
+
+QString textOf(const QList<StatePoint> &points)
+{
+    QStringList words;
+    for (const StatePoint &p : points)
+        words << (p.time.isValid() ? QString::number(kBase.secsTo(p.time))
+                                   : QStringLiteral("~%1:%2:%3").arg(p.day).arg(p.hour).arg(p.minute));
+    return words.join(QLatin1Char(' '));
+}
+
+// Short sequences of a few times, some of them repeated and some invalid,
+// so that every kind of neighbour occurs.
+QList<StatePoint> randomPoints(QRandomGenerator &random)
+{
+    QList<StatePoint> points;
+    const int n = random.bounded(13);
+    for (int k = 0; k < n; ++k) {
+        StatePoint p = at(0);
+        if (random.bounded(8) == 0) {
+            p.clearTime();
+            p.day = 4;
+            p.hour = 8;
+            p.minute = quint8(random.bounded(3));
+        } else {
+            p.setTime(kBase.addSecs(30 * random.bounded(6)));
+        }
+        points << p;
+    }
+    return tagged(points);
+}
+
 LogMetaData header(int family, int model, int firmware, int program)
 {
     LogMetaData h;
@@ -249,7 +364,8 @@ private slots:
     }
 
     // Out-of-order points go; the scan goes back to compare the new
-    // neighbours, also at the very start of the log.
+    // neighbours, also at the very start of the log. Each row is also
+    // checked against the rule applied one removal at a time.
     void removeDisorder_data()
     {
         QTest::addColumn<QList<qint64>>("in");
@@ -260,14 +376,88 @@ private slots:
         QTest::newRow("falling") << QList<qint64>{30, 20, 10} << QList<qint64>{10};
         QTest::newRow("equal times") << QList<qint64>{1, 1, 2} << QList<qint64>{1, 2};
         QTest::newRow("in order") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3};
+        QTest::newRow("empty") << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("one point") << QList<qint64>{7} << QList<qint64>{7};
+        QTest::newRow("back behind several") << QList<qint64>{1, 5, 10, 3, 20} << QList<qint64>{1, 3, 20};
+        QTest::newRow("back at the end") << QList<qint64>{1, 2, 3, 0} << QList<qint64>{0};
+        QTest::newRow("last one repeated") << QList<qint64>{1, 2, 3, 3} << QList<qint64>{1, 2, 3};
+        QTest::newRow("all equal") << QList<qint64>{7, 7, 7, 7} << QList<qint64>{7};
+        QTest::newRow("strictly falling") << QList<qint64>{50, 40, 30, 20, 10} << QList<qint64>{10};
+        QTest::newRow("pairs stepping back")
+            << QList<qint64>{60, 0, 180, 120, 300, 240} << QList<qint64>{0, 120, 240};
+        QTest::newRow("repeat then back at the start") << QList<qint64>{3, 3, 1, 2} << QList<qint64>{1, 2};
     }
     void removeDisorder()
     {
         QFETCH(QList<qint64>, in);
         QFETCH(QList<qint64>, out);
-        StateLog log = archive(in);
+        QList<StatePoint> points;
+        for (qint64 secs : in)
+            points << at(secs);
+        points = tagged(points);
+        StateLog log = archiveOf(points);
         log.removeDisorder();
         QCOMPARE(offsets(log), out);
+        QCOMPARE(tags(log), tags(disorderRemovedOneByOne(points)));
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // A point with the same time as the last one kept goes; without a valid
+    // time on either side day, hour and minute decide.
+    void removeRepeats_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("empty") << "" << QList<int>{};
+        QTest::newRow("one point") << "0" << QList<int>{0};
+        QTest::newRow("no repeats") << "0 60 30 120" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("repeat at the start") << "0 0 60 120" << QList<int>{0, 2, 3};
+        QTest::newRow("repeats in the middle") << "0 60 60 60 120" << QList<int>{0, 1, 4};
+        QTest::newRow("repeat at the end") << "0 60 120 120" << QList<int>{0, 1, 2};
+        QTest::newRow("all equal") << "60 60 60 60" << QList<int>{0};
+        QTest::newRow("a time again later stays") << "0 60 0 0" << QList<int>{0, 1, 2};
+        QTest::newRow("falling") << "240 180 120 60" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("invalid times, same day, hour and minute")
+            << "~4:08:00 ~4:08:00 ~4:08:01 ~4:08:01 ~4:09:00" << QList<int>{0, 2, 4};
+        QTest::newRow("invalid time beside a valid one of that minute")
+            << "0 ~4:08:00 ~4:08:00 60" << QList<int>{0, 3};
+        // The valid point after the dropped invalid one is compared with the
+        // valid one kept before it, by the full time.
+        QTest::newRow("compared with the last kept") << "0 ~4:08:00 30" << QList<int>{0, 2};
+    }
+    void removeRepeats()
+    {
+        QFETCH(QString, points);
+        QFETCH(QList<int>, kept);
+        const QList<StatePoint> in = pointsOf(points);
+        StateLog log = archiveOf(in);
+        log.removeRepeats();
+        QCOMPARE(tags(log), kept);
+        QCOMPARE(tags(log), tags(repeatsRemovedOneByOne(in)));
+        QCOMPARE(m_rec.asserts(), 0);
+    }
+
+    // Many short random sequences: both removals keep exactly the points
+    // that the rules keep one removal at a time, alone and one after the
+    // other as normalising does them.
+    void removalsAsOneByOne()
+    {
+        QRandomGenerator random(43);
+        for (int run = 0; run < 5000; ++run) {
+            const QList<StatePoint> in = randomPoints(random);
+            StateLog log = archiveOf(in);
+            log.removeDisorder();
+            const QList<int> disorder = tags(disorderRemovedOneByOne(in));
+            StateLog both = archiveOf(in);
+            both.removeRepeats();
+            const QList<int> repeats = tags(repeatsRemovedOneByOne(in));
+            const bool repeatsOk = tags(both) == repeats;
+            both.removeDisorder();
+            const QList<int> all = tags(disorderRemovedOneByOne(repeatsRemovedOneByOne(in)));
+            if (tags(log) != disorder || !repeatsOk || tags(both) != all)
+                QFAIL(qPrintable(QStringLiteral("differs for: %1").arg(textOf(in))));
+        }
+        QCOMPARE(m_rec.asserts(), 0);
     }
 
     void merge()
@@ -305,6 +495,32 @@ private slots:
         StateLog arc(StateLog::Archive);
         QVERIFY(arc.merge(mon));
         QCOMPARE(arc.dataLength(), 4);
+
+        // A full page log, its ring wrapped, given new points that step back:
+        // they go as by the rule, and the log goes on as a ring of the newest
+        // hundred.
+        StateLog full(StateLog::Monitor);
+        full.setHeader(h2);
+        for (int k = 0; k < 150; ++k)
+            full.appendPoint(at(k * 5));
+        StateLog newer(StateLog::Monitor);
+        newer.setHeader(h2);
+        for (qint64 secs : {740, 760, 755, 770, 765, 800})
+            newer.appendPoint(at(secs));
+        QList<StatePoint> expected;
+        for (int k = 55; k < 150; ++k)
+            expected << at(k * 5);
+        for (qint64 secs : {760, 755, 770, 765, 800})
+            expected << at(secs);
+        expected = disorderRemovedOneByOne(expected);
+        QVERIFY(full.merge(newer));
+        QCOMPARE(offsets(full), offsets(archiveOf(expected)));
+        QCOMPARE(full.dataLength(), 98);
+        for (int k = 1; k <= 3; ++k)
+            full.appendPoint(at(800 + k));
+        QCOMPARE(full.dataLength(), 100);
+        QCOMPARE(offsets(full).first(), qint64(280));
+        QCOMPARE(offsets(full).mid(95), (QList<qint64>{765, 800, 801, 802, 803}));
         QCOMPARE(m_rec.asserts(), 0);
     }
 
