@@ -12,7 +12,8 @@ else
   mapfile -t benches < <(cd "$root/tests/bench" && ls bench_*.cpp | sed 's/\.cpp$//')
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
+# The benchmarks that read over a port load the port library at run time.
+cmake --build "$build" -j"$(nproc)" --target serilo "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen
 echo "load:$(uptime)"
 for b in "${benches[@]}"; do
