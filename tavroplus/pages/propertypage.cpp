@@ -3,9 +3,14 @@
 #include "tavrocommon/device/programinfo.h"
 #include "tavrocommon/device/qdevice.h"
 
+#include "guiTools/wheelguard.h"
 #include "genTools/errorhandler.h"
 
-PropertyPage::PropertyPage(QDevice *d, QWidget *parent) : QWidget(parent), m_device(d) {}
+PropertyPage::PropertyPage(QDevice *d, QWidget *parent) : QWidget(parent), m_device(d)
+{
+    // Scrolling the page over its editors must not change their values.
+    WheelGuard::guard(this);
+}
 
 bool PropertyPage::isDeviceReady() const
 {
