@@ -56,6 +56,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_stack = new QStackedWidget(this);
     m_view = new QDeviceView(this);
     m_dataArea = new DataArea(this);
+    // Devices without pages (connected by a group operation) are
+    // disconnected there as well when they are deactivated.
+    m_dataArea->setDeviceSource([model = m_view->xmodel()] { return model->devices(); });
     // The alarm overlay lies over the data area and hears every device change.
     connect(m_view->xmodel(), &QDeviceModel::deviceDataChanged, WarningWidget::init(m_dataArea),
             &WarningWidget::onDeviceDataChanged);
