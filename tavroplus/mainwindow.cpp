@@ -127,8 +127,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         onAdd();
     }
     // From here on the close button pressed while a device operation's
-    // progress window is shown reaches closeEvent too. (Not during the
-    // start-up connect above: main() shows the window once more after it.)
+    // progress window is shown reaches closeEvent too, once the operation
+    // has ended. (Not during the start-up connect above: main() shows the
+    // window once more after it.)
     new CloseRequestFilter(this);
 }
 
