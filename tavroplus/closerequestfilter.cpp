@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
 
 #ifdef TAVRO_HAVE_XCB
@@ -28,8 +29,11 @@ quint32 internAtom(xcb_connection_t *c, const char *name)
 } // namespace
 #endif
 
-CloseRequestFilter::CloseRequestFilter(QWidget *window) : QObject(window), m_window(window)
+CloseRequestFilter::CloseRequestFilter(QWidget *window)
+    : QObject(window), m_window(window), m_wait(new QTimer(this))
 {
+    m_wait->setInterval(10);
+    connect(m_wait, &QTimer::timeout, this, &CloseRequestFilter::passOnWhenDone);
 #ifdef TAVRO_HAVE_XCB
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -61,10 +65,38 @@ bool CloseRequestFilter::nativeEventFilter(const QByteArray &eventType, void *me
     if (!qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()))
         return false;
     debugOut(QStringLiteral("CloseRequestFilter: close requested while a progress window is shown"));
-    QMetaObject::invokeMethod(m_window.data(), "close", Qt::QueuedConnection);
+    hold();
 #else
     Q_UNUSED(eventType);
     Q_UNUSED(message);
 #endif
     return false;
+}
+
+bool CloseRequestFilter::isHolding() const
+{
+    return m_wait->isActive();
+}
+
+void CloseRequestFilter::hold()
+{
+    // Pressed again meanwhile: still one close.
+    if (!m_wait->isActive())
+        m_wait->start();
+}
+
+void CloseRequestFilter::passOnWhenDone()
+{
+    // The timer also fires inside the operation's waits; while any modal
+    // window is up (a progress, the operation's dialog, its closing box) the
+    // operation has not ended yet.
+    if (QApplication::activeModalWidget())
+        return;
+    m_wait->stop();
+    if (!m_window || !m_window->isVisible()) {
+        debugOut(QStringLiteral("CloseRequestFilter: the window has closed meanwhile, request dropped"));
+        return;
+    }
+    debugOut(QStringLiteral("CloseRequestFilter: the operation has ended, the window is closed now"));
+    m_window->close();
 }

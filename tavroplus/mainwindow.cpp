@@ -56,6 +56,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_stack = new QStackedWidget(this);
     m_view = new QDeviceView(this);
     m_dataArea = new DataArea(this);
+    // Devices without pages (connected by a group operation) are
+    // disconnected there as well when they are deactivated.
+    m_dataArea->setDeviceSource([model = m_view->xmodel()] { return model->devices(); });
     // The alarm overlay lies over the data area and hears every device change.
     connect(m_view->xmodel(), &QDeviceModel::deviceDataChanged, WarningWidget::init(m_dataArea),
             &WarningWidget::onDeviceDataChanged);
@@ -124,8 +127,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         onAdd();
     }
     // From here on the close button pressed while a device operation's
-    // progress window is shown reaches closeEvent too. (Not during the
-    // start-up connect above: main() shows the window once more after it.)
+    // progress window is shown reaches closeEvent too, once the operation
+    // has ended. (Not during the start-up connect above: main() shows the
+    // window once more after it.)
     new CloseRequestFilter(this);
 }
 

@@ -249,7 +249,17 @@ void DataArea::addStatePage(QDevice *d)
 void DataArea::removePagesOnDisconnect()
 {
     bool met = false;
-    const QList<QDevice *> devices = m_map.uniqueKeys();
+    QList<QDevice *> devices = m_map.uniqueKeys();
+    // A device deactivated before any page of it was made has nothing to
+    // stop: it would stay disconnecting for good if only devices with pages
+    // were looked at. Only those are taken: a disconnected device may be
+    // removed from the list, and deleted, while a page below stops.
+    if (m_deviceSource) {
+        for (QDevice *d : m_deviceSource()) {
+            if (!m_map.contains(d) && d->connectStatus() == QDevice::Disconnecting)
+                devices << d;
+        }
+    }
     for (QDevice *d : devices) {
         if (d->connectStatus() != QDevice::Disconnecting)
             continue;

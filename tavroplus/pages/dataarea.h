@@ -6,6 +6,8 @@
 #include <QMultiMap>
 #include <QPair>
 
+#include <functional>
+
 class PropertyPage;
 class QDevice;
 class QScrollArea;
@@ -17,7 +19,9 @@ class QTimer;
 // current device offers and the page of the selected tab. Pages are made on
 // first need and kept while their device stays connected; a deactivated
 // device's pages are stopped and deleted on the 10 ms timer, and then the
-// device is disconnected here.
+// device is disconnected here. A deactivated device that has no pages at all
+// (one a group operation connected, say) is disconnected on the next tick;
+// the data area learns of such devices from its device source.
 class DataArea : public QFrame {
     Q_OBJECT
 public:
@@ -47,6 +51,8 @@ public:
 
     QDevice *device() const { return m_device; }
     void addStatePage(QDevice *d);
+    // The devices of the program, besides those that have pages here.
+    void setDeviceSource(const std::function<QList<QDevice *>()> &source) { m_deviceSource = source; }
 
     // For the tests and the main window: the tab bar, the shown widget and
     // the pages held for a device.
@@ -85,6 +91,7 @@ private:
     QWidget *m_retryingStub = nullptr;
     QWidget *m_invalidStub = nullptr;
     QTimer *m_timer;
+    std::function<QList<QDevice *>()> m_deviceSource;
 };
 
 #endif
