@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
@@ -12,6 +13,8 @@
 namespace {
 
 const char kGuarded[] = "wheelGuarded";
+// Set on an editor while it holds a focus the user gave it.
+const char kChosen[] = "wheelChosen";
 
 bool isEditor(const QWidget *w)
 {
@@ -39,6 +42,15 @@ bool hasFocusWithin(const QWidget *editor)
         return true;
     const QWidget *f = QApplication::focusWidget();
     return f && editor->isAncestorOf(f);
+}
+
+// A window that opens or comes back gives its focus to an editor by itself
+// (a dialog to its first one), and an open list hands it back to its combo:
+// that is not the user's choice of editor and changes nothing of it. Any
+// other focus (a click, the Tab key, the program's own setFocus) is.
+bool focusOfTheWindow(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 // An editor keeps the focus it takes by the keyboard and by a click; the
@@ -80,7 +92,9 @@ bool WheelGuard::isGuarded(const QWidget *w)
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type != QEvent::Wheel && type != QEvent::Show) || !watched->isWidgetType())
+    if ((type != QEvent::Wheel && type != QEvent::Show && type != QEvent::FocusIn && type != QEvent::FocusOut
+         && type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+        || !watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
     if (type == QEvent::Show) {
@@ -88,10 +102,22 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
             dropWheelFocus(w);
         return false;
     }
+    if (type != QEvent::Wheel) {
+        QWidget *editor = editorOf(w);
+        if (!editor)
+            return false;
+        // A click into an editor or a key typed into it chooses it too, also
+        // when it had the focus already.
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            editor->setProperty(kChosen, true);
+        else if (!focusOfTheWindow(static_cast<QFocusEvent *>(event)->reason()))
+            editor->setProperty(kChosen, type == QEvent::FocusIn);
+        return false;
+    }
     if (m_passing)
         return false;
     QWidget *editor = editorOf(w);
-    if (!editor || hasFocusWithin(editor) || !isGuarded(editor))
+    if (!editor || !isGuarded(editor) || (hasFocusWithin(editor) && editor->property(kChosen).toBool()))
         return false;
     passOn(w, editor, event);
     // The editor and the widgets under it have had the wheel.

@@ -11,7 +11,9 @@ class QWidget;
 // focus goes on to the widgets under the editor, as it would over a label, so
 // that the scroll area around them scrolls; the editor's value stays. An
 // editor with the focus takes the wheel as usual, and the wheel alone never
-// gives an editor the focus (its focus policy loses the wheel).
+// gives an editor the focus (its focus policy loses the wheel). The focus a
+// window gives by itself, as a dialog gives it to its first editor when it
+// opens, does not count: the user has not chosen that editor.
 //
 // One filter on the application does it for every guarded widget, so editors
 // are guarded wherever and whenever they come into one: boxes built later or

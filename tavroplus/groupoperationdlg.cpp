@@ -14,6 +14,7 @@
 #include "genTools/errorhandler.h"
 #include "genTools/traces.h"
 #include "guiTools/modalboxes.h"
+#include "guiTools/wheelguard.h"
 
 #include <QVBoxLayout>
 
@@ -80,6 +81,9 @@ GroupOperationDlg::GroupOperationDlg(const GroupOperation &operation, int loopKi
     if (m_box)
         layout->addWidget(m_box);
     layout->addLayout(addOkCancelButtons());
+    // What the box shows goes to every chosen device: the wheel passing over
+    // an editor leaves it as it is, as on the device pages.
+    WheelGuard::guard(this);
 }
 
 void GroupOperationDlg::run(int loopKind, const QList<QDevice *> &devices, QWidget *parent)

@@ -129,19 +129,27 @@ private slots:
         QCOMPARE(w->hasFocus(), !guarded); // Qt's own wheel focus outside
     }
 
-    // The editor with the focus takes the wheel; the page stays.
+    // The editor the user has clicked into takes the wheel and the page
+    // stays; before the click, the focus the window gave it by itself as it
+    // opened does not count.
     void focusedEditorTakesTheWheel()
     {
         Host host;
         QApplication::setActiveWindow(host.window.get());
         QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
-        host.spin->setFocus(Qt::MouseFocusReason);
-        QVERIFY(host.spin->hasFocus());
+        QVERIFY(host.spin->hasFocus()); // the window's first editor
         host.window->ensureWidgetVisible(host.spin);
-        const int at = host.window->verticalScrollBar()->value();
+        QScrollBar *bar = host.window->verticalScrollBar();
+        int at = bar->value();
+        turnWheel(host.spin, -1);
+        QCOMPARE(host.spin->value(), 50);
+        QVERIFY(bar->value() > at);
+        host.window->ensureWidgetVisible(host.spin);
+        QTest::mouseClick(host.spin, Qt::LeftButton);
+        at = bar->value();
         turnWheel(host.spin, -1);
         QCOMPARE(host.spin->value(), 49);
-        QCOMPARE(host.window->verticalScrollBar()->value(), at);
+        QCOMPARE(bar->value(), at);
     }
 };
 

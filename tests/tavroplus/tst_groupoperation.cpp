@@ -12,6 +12,7 @@
 #include "fixtures/recordingprinter.h"
 #include "fixtures/screenshot.h"
 #include "fixtures/simloopimage.h"
+#include "fixtures/wheel.h"
 
 #include "tavroplus/groupoperation.h"
 #include "tavroplus/groupoperationdlg.h"
@@ -332,6 +333,31 @@ private slots:
         QCOMPARE(w->findChild<QLabel *>()->text(), QStringLiteral("Температура воды нед. графика ГВС, Тг1:"));
         GroupOperationDlg reduction(GroupOperation::findByType(12), 2, {});
         QCOMPARE(qobject_cast<SingleParamGB *>(reduction.box())->spinBox()->value(), 0);
+    }
+
+    // The wheel over the dialog's editors changes only the one clicked into,
+    // not the one the dialog gave its focus to: the values go to every chosen
+    // device.
+    void wheelLeavesUnfocusedEditors()
+    {
+        GroupOperationDlg mode(GroupOperation::findByType(1), 2, {});
+        mode.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mode));
+        QComboBox *combo = qobject_cast<ModeGB *>(mode.box())->modeCombo();
+        const int before = combo->currentIndex();
+        QVERIFY(combo->hasFocus()); // given by the dialog as it opened
+        turnWheel(combo, -1);
+        turnWheel(combo, -1);
+        QCOMPARE(combo->currentIndex(), before);
+        GroupOperationDlg water(GroupOperation::findByType(13), 1, {});
+        water.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&water));
+        QSpinBox *spin = qobject_cast<SingleParamGB *>(water.box())->spinBox();
+        turnWheel(spin, 1);
+        QCOMPARE(spin->value(), 50);
+        QTest::mouseClick(spin, Qt::LeftButton);
+        turnWheel(spin, 1);
+        QCOMPARE(spin->value(), 51);
     }
 
     // "Режим" set to off on two simulated Tavro 210s (program 22, both loops
