@@ -11,8 +11,11 @@
 // lookups in all instead of one (with a look at the zone file) per time.
 //
 // Local wall-clock times are counted in milliseconds from 1970-01-01 00:00
-// as if they were UTC. Results agree with QDateTime's local time; a wall
-// time that occurs twice (clocks set back) names the later instant.
+// as if they were UTC. Results agree with QDateTime's local time but for a
+// wall time that occurs twice (clocks set back): LocalZone always names the
+// later instant. QDateTime takes the offset that the C library used last,
+// so after a time before the change (as in points read oldest first) it
+// names the earlier one.
 // Inside the supported span only (see inSpan); outside it callers use
 // QDateTime itself, which applies rules of its own there.
 class LocalZone {

@@ -8,6 +8,7 @@
 #include "guiTools/modalboxes.h"
 #include "tavrocommon/device/localzone.h"
 #include "tavrocommon/device/smartdatastream.h"
+#include "tavrocommon/device/streamtime.h"
 #include "tavrocommon/statelog/statelog.h"
 
 #include <QBuffer>
@@ -68,7 +69,9 @@ const qint64 ShortestRecord = 13 + 8 * 8;
 
 // A stored date-time, in the stream form of Qt 5.2 and later: qint64 Julian
 // day, quint32 milliseconds of the day, qint8 Qt::TimeSpec, then the offset
-// in seconds (Qt::OffsetFromUTC) or the zone (Qt::TimeZone).
+// in seconds (Qt::OffsetFromUTC) or the zone (Qt::TimeZone; read by
+// streamtime::readZone, never by QDataStream, which would open the file that
+// a stored zone id names).
 struct StoredTime {
     qint64 julianDay = 0;
     quint32 msOfDay = 0;
@@ -150,7 +153,7 @@ void setStoredTime(StatePoint &p, const StoredTime &st, LocalZone &zone)
 
 void readTime(QDataStream &s, LocalZone &zone, StatePoint &p)
 {
-    if (s.version() < QDataStream::Qt_5_2) {
+    if (s.version() < QDataStream::Qt_5_2) { // forms without zones
         QDateTime t;
         s >> t;
         p.setTime(t);
@@ -161,7 +164,7 @@ void readTime(QDataStream &s, LocalZone &zone, StatePoint &p)
     if (st.spec == Qt::OffsetFromUTC)
         s >> st.offset;
     else if (st.spec == Qt::TimeZone)
-        s >> st.zone;
+        streamtime::readZone(s, st.zone);
     if (s.status() == QDataStream::Ok)
         setStoredTime(p, st, zone);
 }
@@ -373,7 +376,7 @@ void decodeRecords(QDataStream &s, QBuffer *buffer, quint32 count, int version, 
             pos += 4;
         } else if (st.spec == Qt::TimeZone) {
             buffer->seek(pos);
-            s >> st.zone;
+            streamtime::readZone(s, st.zone);
             if (s.status() != QDataStream::Ok)
                 return;
             pos = buffer->pos();
@@ -615,7 +618,7 @@ QDataStream &operator>>(QDataStream &s, LogMetaData &h)
         h.returnTempChart[loop] = chart;
         h.supplyEqualsSetMode[loop] = mode;
     }
-    s >> h.startTime;
+    streamtime::readDateTime(s, h.startTime);
     h.extendedArchive = version > 4 && h.devInfo.hasExtendedArchive();
     return s;
 }

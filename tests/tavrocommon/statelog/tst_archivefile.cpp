@@ -6,6 +6,7 @@
 
 #include "fixtures/modalrecorder.h"
 #include "fixtures/recordingprinter.h"
+#include "fixtures/watchdog.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <ctime>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +95,53 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The stream bytes of a date-time of the form Qt::TimeZone with the zone
+// `id`, as QDataStream writes a zone of the database.
+QByteArray zonedTime(const QDateTime &wall, const QString &id)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << qint64(wall.date().toJulianDay()) << quint32(wall.time().msecsSinceStartOfDay()) << qint8(Qt::TimeZone) << id;
+    return bytes;
+}
+
+// The same with a zone of a fixed offset, as QDataStream writes one.
+QByteArray fixedZoneTime(const QDateTime &wall, const QString &id, qint32 offset)
+{
+    QByteArray bytes = zonedTime(wall, QStringLiteral("OffsetFromUtc"));
+    QDataStream s(&bytes, QIODevice::Append);
+    s << id << offset << QStringLiteral("Name") << QStringLiteral("Abbr") << qint32(QLocale::Germany) << QString();
+    return bytes;
+}
+
+// A version 5 file of three points whose start time and middle point's time
+// are the stream bytes given (empty: a local time).
+QByteArray withTimes(const QByteArray &start, const QByteArray &middle)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << qint32(5) << qint32(DevInfo::Tavro) << qint8(210) << qint8(5) << qint32(12) << qint32(0);
+    s << qint16(0) << qint16(0) << qint16(0) << qint16(0);
+    if (start.isEmpty())
+        writeTime(s, kStart);
+    else
+        s.writeRawData(start.constData(), start.size());
+    s << qint32(3);
+    for (int k = 0; k < 3; ++k) {
+        const RawPoint r = rawPoint(k);
+        if (k == 1 && !middle.isEmpty())
+            s.writeRawData(middle.constData(), middle.size());
+        else
+            writeTime(s, r.time);
+        for (double v : r.t)
+            s << v;
+        for (double v : r.p)
+            s << v;
+        s << qint16(r.failure[0]) << qint16(r.failure[1]) << qint16(r.failure[2]);
+    }
+    return bytes;
 }
 
 // The local time zone set for the life of the object.
@@ -293,6 +342,76 @@ private slots:
         QVERIFY(log.dataLength() >= 2);
         QCOMPARE(log.point(0).time, rawPoint(0).time);
         QCOMPARE(log.point(1).time, rawPoint(1).time);
+    }
+
+    // A time with a named zone: the zone database's file is opened only for
+    // an id that the database lists; any other id (a path that leads out of
+    // the database, here to a pipe whose opening would block for good) is
+    // refused as bad data, by the loader and by the record-by-record reader.
+    void namedZones_data()
+    {
+        QTest::addColumn<bool>("inHeader");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QDateTime>("expected"); // invalid: the file is refused
+        const QString fifo = path(QStringLiteral("zone-fifo"));
+        QVERIFY(QFileInfo::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString toFifo = QStringLiteral("../../../../../../../..") + fifo;
+        // Between the points before and after it, in UTC+3.
+        const QDateTime wall(kStart.date(), QTime(1, 30), Qt::UTC);
+        const QByteArray berlin = zonedTime(wall, QStringLiteral("Europe/Berlin"));
+        QDateTime qtReads; // what QDataStream itself reads for a listed id
+        QDataStream qt(berlin);
+        qt >> qtReads;
+        QCOMPARE(qtReads.toUTC(), QDateTime(kStart.date(), QTime(0, 30), Qt::UTC));
+        for (bool inHeader : {false, true}) {
+            const char *where = inHeader ? "start time" : "point";
+            QTest::addRow("%s: path to a pipe", where) << inHeader << zonedTime(wall, toFifo) << QDateTime();
+            QTest::addRow("%s: unknown id", where) << inHeader << zonedTime(wall, QStringLiteral("Europe/Atlantis"))
+                                                   << QDateTime();
+            QTest::addRow("%s: empty id", where) << inHeader << zonedTime(wall, QString()) << QDateTime();
+            QTest::addRow("%s: Europe/Berlin", where) << inHeader << berlin << qtReads;
+            // A zone of a fixed offset reads as that offset whatever its name.
+            QTest::addRow("%s: fixed offset named as the pipe", where)
+                << inHeader << fixedZoneTime(wall, toFifo, 3600)
+                << QDateTime(kStart.date(), QTime(0, 30), Qt::UTC);
+        }
+    }
+    void namedZones()
+    {
+        QFETCH(bool, inHeader);
+        QFETCH(QByteArray, time);
+        QFETCH(QDateTime, expected);
+        ModalRecorder boxes;
+        Watchdog dog(30000, "reading an archive file whose time names a zone");
+        const QString file = path(QStringLiteral("zone.tarc2"));
+        QVERIFY(writeFile(file, inHeader ? withTimes(time, {}) : withTimes({}, time)));
+
+        StateLog log(StateLog::Archive);
+        const bool ok = log.loadFromFile(file);
+        QCOMPARE(ok, expected.isValid());
+        if (!ok) {
+            QCOMPARE(m_rec.count(), 1);
+            QCOMPARE(m_rec.last().text, QStringLiteral("Ошибка при открытии документа"));
+            QCOMPARE(m_rec.last().details, QStringLiteral("Файл содержит неверные данные"));
+        } else {
+            QCOMPARE(m_rec.count(), 0);
+            QCOMPARE(log.dataLength(), 3);
+            QCOMPARE(inHeader ? log.header().startTime : log.point(1).time, expected);
+            QCOMPARE(inHeader ? log.point(1).time : log.header().startTime, inHeader ? rawPoint(1).time : kStart);
+        }
+
+        // A stream on the file itself is read record by record.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        SmartDataStream in(&f, SmartDataStream::ArchiveFile);
+        QVERIFY(in.readVersion_int32(archivefile::CurrentVersion));
+        LogMetaData header;
+        QList<StatePoint> points;
+        in >> header;
+        readPoints(in, points);
+        QCOMPARE(in.status() == QDataStream::Ok, expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(inHeader ? header.startTime : points.at(1).time, expected);
     }
 
     void refusedFiles()
