@@ -104,7 +104,7 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
     }
     if (type != QEvent::Wheel) {
         QWidget *editor = editorOf(w);
-        if (!editor)
+        if (!editor || !isGuarded(editor))
             return false;
         // A click into an editor or a key typed into it chooses it too, also
         // when it had the focus already.

@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 
-namespace streamtime {
+namespace {
 
+// The zone database lists the id (looked up in a copy of the list taken on
+// first use).
 bool isListedZoneId(const QByteArray &id)
 {
     // Qt reads the database's index once but builds and sorts the list of
@@ -18,6 +20,10 @@ bool isListedZoneId(const QByteArray &id)
     }();
     return listed.contains(id);
 }
+
+} // namespace
+
+namespace streamtime {
 
 void readZone(QDataStream &s, QTimeZone &zone)
 {

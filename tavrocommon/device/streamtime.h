@@ -1,7 +1,6 @@
 #ifndef TAVROCOMMON_STREAMTIME_H
 #define TAVROCOMMON_STREAMTIME_H
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -33,10 +32,6 @@ void readZone(QDataStream &s, QTimeZone &zone);
 // readZone. Streams of versions before Qt 5.2 hold no zones and are read by
 // QDataStream itself.
 void readDateTime(QDataStream &s, QDateTime &t);
-
-// The zone database lists the id (looked up in a copy of the list taken
-// on first use).
-bool isListedZoneId(const QByteArray &id);
 
 } // namespace streamtime
 

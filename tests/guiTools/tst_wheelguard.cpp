@@ -71,13 +71,6 @@ struct Host {
     }
 };
 
-QString valueOf(QWidget *editor)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        return combo->currentText();
-    return static_cast<QAbstractSpinBox *>(editor)->text();
-}
-
 } // namespace
 
 class TestWheelGuard : public QObject {
@@ -120,10 +113,10 @@ private slots:
             host.window->ensureWidgetVisible(w);
             QVERIFY(bar->value() < bar->maximum());
             QVERIFY(isUnderPointer(editor == "combo" ? static_cast<QWidget *>(host.combo->lineEdit()) : w));
-            const QString before = valueOf(w);
+            const QString before = editorValue(w);
             const int at = bar->value();
             turnWheel(w, -1);
-            QCOMPARE(valueOf(w) == before, guarded);
+            QCOMPARE(editorValue(w) == before, guarded);
             QCOMPARE(bar->value() > at, guarded);
         }
         QCOMPARE(w->hasFocus(), !guarded); // Qt's own wheel focus outside

@@ -43,13 +43,6 @@ bool isEditor(QWidget *w)
     return qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
 }
 
-QString valueOf(QWidget *editor)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        return QStringLiteral("%1 %2").arg(combo->currentIndex()).arg(combo->currentText());
-    return static_cast<QAbstractSpinBox *>(editor)->text();
-}
-
 QString variantName(const DevInfo &i)
 {
     return QStringLiteral("%1 fw%2 p%3").arg(i.name(QString())).arg(i.firmware).arg(i.program);
@@ -187,11 +180,11 @@ private:
                     qWarning("%s is not under the pointer", qPrintable(what));
                     return false;
                 }
-                const QString before = valueOf(editor);
+                const QString before = editorValue(editor);
                 const int at = bar->value();
                 turnWheel(editor, notch);
-                if (valueOf(editor) != before)
-                    sweep.changed << QStringLiteral("%1 went from \"%2\" to \"%3\"").arg(what, before, valueOf(editor));
+                if (editorValue(editor) != before)
+                    sweep.changed << QStringLiteral("%1 went from \"%2\" to \"%3\"").arg(what, before, editorValue(editor));
                 moved = moved || bar->value() != at;
             }
             if (editor->hasFocus())
@@ -312,14 +305,14 @@ private slots:
             const int direction = reveal(editor);
             QVERIFY(direction != 0);
             QVERIFY(isUnderPointer(editor));
-            const QString before = valueOf(editor);
+            const QString before = editorValue(editor);
             const int scrolled = bar->value();
             turnWheel(editor, direction);
             if (focused) {
-                QVERIFY(valueOf(editor) != before);
+                QVERIFY(editorValue(editor) != before);
                 QCOMPARE(bar->value(), scrolled);
             } else {
-                QCOMPARE(valueOf(editor), before);
+                QCOMPARE(editorValue(editor), before);
                 QVERIFY2(direction > 0 ? bar->value() < scrolled : bar->value() > scrolled,
                          qPrintable(QStringLiteral("scroll bar at %1 of %2").arg(bar->value()).arg(bar->maximum())));
                 QVERIFY(!editor->hasFocus()); // the wheel gives no focus
